@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Usage: bench/startup.sh [RUNS] BUILD_DIR...
+#
+# Prints the mean wall time of one run of each program from each build
+# directory, for comparing, say, the dynamically linked build with the static
+# one:  cmake --workflow --preset default && cmake --workflow --preset static &&
+#       bench/startup.sh build/default build/static
+set -eu
+runs=500
+if [[ ${1:-} =~ ^[0-9]+$ ]]; then
+    runs=$1
+    shift
+fi
+[ "$#" -gt 0 ] || { echo "usage: $0 [RUNS] BUILD_DIR..." >&2; exit 2; }
+
+printf '%-24s %-12s %10s\n' build program "µs/run"
+for dir in "$@"; do
+    for demo in list_demo deque_demo vector_demo; do
+        program=$dir/$demo/$demo
+        [ -x "$program" ] || { echo "no $program: build it first" >&2; exit 1; }
+        "$program" >/dev/null # warm the page cache
+        start=$(date +%s%N)
+        for ((i = 0; i < runs; i++)); do
+            "$program" >/dev/null
+        done
+        end=$(date +%s%N)
+        printf '%-24s %-12s %10d\n' "$dir" "$demo" $(((end - start) / runs / 1000))
+    done
+done
