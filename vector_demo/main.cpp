@@ -43,8 +43,9 @@ int main()
 
     std::cout << "\nReversed contents of vector v: ";
     std::vector<int>::reverse_iterator reverseIterator = v.rbegin();
-    for (; reverseIterator != v.rend(); ++reverseIterator) {
+    while (reverseIterator != v.rend()) {
         std::cout << *reverseIterator << ' ';
+        ++reverseIterator;
     }
 
     std::cout << std::endl;
