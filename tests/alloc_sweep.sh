@@ -21,12 +21,9 @@ trap 'rm -rf "$work"' EXIT
 
 printf 'out of memory\n' >"$work/message"
 
-# Runs the program with the N-th allocation failing; "$@" redirects.
+# Runs the program with the N-th allocation failing (0: none).
 run_failing() {
-    local nth=$1
-    shift
-    FAILALLOC_NTH=$nth FAILALLOC_REPORT="$work/count" LD_PRELOAD="$library" \
-        "$program" "$@" </dev/null
+    FAILALLOC_NTH=$1 FAILALLOC_REPORT="$work/count" LD_PRELOAD="$library" "$program" </dev/null
 }
 
 run_failing 0 >"$work/stdout" 2>"$work/stderr"

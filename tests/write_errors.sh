@@ -22,6 +22,7 @@ exec 3<>"$work/pipe" 4>"$work/pipe" 3<&-
 trap '' PIPE
 
 run_case() {
+    exec </dev/null
     case $1 in
     full) "$program" >/dev/full 2>"$work/stderr" ;;
     closed) "$program" >&- 2>"$work/stderr" ;;
@@ -39,17 +40,22 @@ failures=0
 # case | expected status | expected standard error ("-": closed, not checked)
 while IFS='|' read -r case want_status want_stderr; do
     : >"$work/stderr"
-    run_case "$case"
+    (run_case "$case")
     status=$?
-    got_stderr=$(cat "$work/stderr")
+    if [ -n "$want_stderr" ]; then
+        printf '%s\n' "$want_stderr" >"$work/want"
+    else
+        : >"$work/want"
+    fi
     if [ "$status" -ne "$want_status" ]; then
         echo "FAIL: $name, $case: exit status $status, expected $want_status"
         failures=$((failures + 1))
-    elif [ "$want_stderr" != "-" ] && [ "$got_stderr" != "$want_stderr" ]; then
-        echo "FAIL: $name, $case: standard error was '$got_stderr', expected '$want_stderr'"
+    elif [ "$want_stderr" != "-" ] && ! cmp -s "$work/want" "$work/stderr"; then
+        echo "FAIL: $name, $case: standard error is not '$want_stderr' and one newline, but:"
+        cat -A "$work/stderr"
         failures=$((failures + 1))
     else
-        echo "ok: $name, $case: status $status, standard error '${got_stderr}'"
+        echo "ok: $name, $case: status $status, standard error '$(cat "$work/stderr")'"
     fi
 done <<'CASES'
 full|1|write error: No space left on device
