@@ -26,9 +26,14 @@ run_failing() {
     FAILALLOC_NTH=$1 FAILALLOC_REPORT="$work/count" LD_PRELOAD="$library" "$program" </dev/null
 }
 
+# Whether the last run wrote the whole text, nothing else, and ended with 0.
+completed() {
+    [ "$status" -eq 0 ] && [ ! -s "$work/stderr" ] && cmp -s "$expected" "$work/stdout"
+}
+
 run_failing 0 >"$work/stdout" 2>"$work/stderr"
 status=$?
-if [ "$status" -ne 0 ] || [ -s "$work/stderr" ] || ! cmp -s "$expected" "$work/stdout"; then
+if ! completed; then
     echo "FAIL: $name does not complete with the library preloaded and nothing failing (status $status)"
     cat "$work/stderr"
     exit 1
@@ -46,7 +51,7 @@ for ((nth = 1; nth <= count + 1; nth++)); do
     run_failing "$nth" >"$work/stdout" 2>"$work/stderr"
     status=$?
     size=$(wc -c <"$work/stdout")
-    if [ "$status" -eq 0 ] && [ ! -s "$work/stderr" ] && cmp -s "$expected" "$work/stdout"; then
+    if completed; then
         complete=$((complete + 1))
         continue
     fi
