@@ -13,17 +13,16 @@ if [[ ${1:-} =~ ^[0-9]+$ ]]; then
 fi
 [ "$#" -gt 0 ] || { echo "usage: $0 [RUNS] BUILD_DIR..." >&2; exit 2; }
 
+# bash's own clock: the seconds a loop took, to the millisecond.
+TIMEFORMAT=%3R
 printf '%-24s %-12s %10s\n' build program "µs/run"
 for dir in "$@"; do
     for demo in list_demo deque_demo vector_demo; do
         program=$dir/$demo/$demo
         [ -x "$program" ] || { echo "no $program: build it first" >&2; exit 1; }
         "$program" >/dev/null # warm the page cache
-        start=$(date +%s%N)
-        for ((i = 0; i < runs; i++)); do
-            "$program" >/dev/null
-        done
-        end=$(date +%s%N)
-        printf '%-24s %-12s %10d\n' "$dir" "$demo" $(((end - start) / runs / 1000))
+        seconds=$({ time for ((i = 0; i < runs; i++)); do "$program" >/dev/null; done; } 2>&1)
+        awk -v dir="$dir" -v demo="$demo" -v seconds="$seconds" -v runs="$runs" \
+            'BEGIN { printf "%-24s %-12s %10.0f\n", dir, demo, seconds * 1e6 / runs }'
     done
 done

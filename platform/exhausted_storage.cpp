@@ -14,8 +14,11 @@ namespace {
     std::exit(EXIT_FAILURE);
 }
 
-// Installed during static initialisation, so it is in effect before main
-// allocates anything; operator new calls it instead of throwing.
-const std::new_handler previousHandler = std::set_new_handler(reportExhaustedStorage);
+// Installed during static initialisation, so that it is in effect before
+// main allocates anything; operator new calls it instead of throwing.
+struct HandlerInstaller {
+    HandlerInstaller() { std::set_new_handler(reportExhaustedStorage); }
+};
+const HandlerInstaller handlerInstaller;
 
 } // namespace

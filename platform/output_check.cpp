@@ -1,8 +1,10 @@
 // Makes sure that everything written to standard output really arrived.
 //
-// Standard output goes through a buffer of this layer's own, which remembers
-// why a write failed. At normal termination the buffer is flushed and the
-// descriptor closed; when writing, flushing or closing failed, one line with
+// std::cout writes through a buffer of this layer's own, which keeps the
+// reason of the first write that failed. At normal termination the check
+// drains that buffer, whatever state the stream is in, flushes the C
+// library's standard output as well, and learns what closing standard output
+// would report, without closing it. When any of that failed, one line with
 // the system's reason goes to standard error and the process ends with
 // status 1, so that lost output is never reported as success.
 #include <array>
@@ -10,11 +12,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <streambuf>
 
-#include <unistd.h>
+#include "system.h"
 
 namespace {
 
@@ -42,16 +43,14 @@ protected:
     {
         const char *next = pbase();
         while (next < pptr()) {
-            const ssize_t written =
-                ::write(STDOUT_FILENO, next, static_cast<std::size_t>(pptr() - next));
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
+            const std::ptrdiff_t written =
+                platform::writeStandardOutput(next, static_cast<std::size_t>(pptr() - next));
+            if (written <= 0) {
                 // The text is lost; the stream goes into its error state and
-                // ignores what is inserted after this.
-                error_ = errno;
-                resetArea();
+                // ignores what is inserted after this. A write that takes
+                // nothing and names no reason would take nothing again: the
+                // device has no room for the text.
+                fail(written == 0 ? ENOSPC : errno);
                 return -1;
             }
             next += written;
@@ -62,6 +61,14 @@ protected:
 
 private:
     void resetArea() { setp(area_.data(), area_.data() + area_.size()); }
+
+    void fail(int reason)
+    {
+        if (error_ == 0) {
+            error_ = reason;
+        }
+        resetArea();
+    }
 
     std::array<char, 4096> area_{};
     int error_ = 0;
@@ -79,16 +86,29 @@ public:
     // Runs at normal termination, after main has returned or exit was called.
     ~OutputCheck()
     {
-        std::cout.flush();
+        // pubsync, not std::cout.flush(): a stream in an error state does
+        // not flush, and its text would be dropped without a word.
+        buffer_.pubsync();
         int reason = buffer_.error();
-        // Some file systems report a failed write only at close. EBADF means
-        // there was no descriptor: nothing was written, so nothing was lost.
-        if (reason == 0 && ::close(STDOUT_FILENO) != 0 && errno != EBADF) {
+        if (std::fflush(stdout) != 0 && reason == 0) {
             reason = errno;
+        }
+        // The C library keeps no reason for a write of its own that failed
+        // earlier on.
+        if (std::ferror(stdout) != 0 && reason == 0) {
+            reason = EIO;
+        }
+        if (reason == 0) {
+            reason = platform::closeDuplicateOfStandardOutput();
         }
         std::cout.rdbuf(original_);
         if (reason != 0) {
-            std::fprintf(stderr, "write error: %s\n", std::strerror(reason));
+            std::array<char, 256> text{};
+            std::fprintf(stderr, "write error: %s\n",
+                         platform::describeError(reason, text.data(), text.size()));
+            // _Exit skips the rest of exit's work, so the one part of it that
+            // concerns output, flushing every C stream, is done here.
+            std::fflush(nullptr);
             std::_Exit(EXIT_FAILURE);
         }
     }
@@ -98,8 +118,9 @@ private:
     std::streambuf *original_;
 };
 
-// Constructed during static initialisation, after the standard streams that
-// <iostream> sets up, and destroyed before them.
+// Including <iostream> above makes the standard streams ready before this
+// object is constructed; they are never destroyed, and the check hands
+// std::cout its own buffer back before this object's buffer goes.
 const OutputCheck outputCheck;
 
 } // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: alloc_sweep.sh EXPECTED FAILALLOC_LIBRARY PROGRAM
+# Usage: alloc_sweep.sh EXPECTED FAULT_LIBRARY PROGRAM
 #
 # Counts the heap allocations PROGRAM makes once main has started, then runs
 # it once for every N from 1 to that count plus one with the N-th of them
@@ -20,10 +20,20 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 printf 'out of memory\n' >"$work/message"
+expected_text=$(cat "$expected"; printf x)
+expected_text=${expected_text%x}
+
+# Whether a file holds the beginning of the expected text (or all of it).
+is_prefix() {
+    local text
+    text=$(cat "$1"; printf x)
+    text=${text%x}
+    [[ $expected_text == "$text"* ]]
+}
 
 # Runs the program with the N-th allocation failing (0: none).
 run_failing() {
-    FAILALLOC_NTH=$1 FAILALLOC_REPORT="$work/count" LD_PRELOAD="$library" "$program" </dev/null
+    FAULT_ALLOC_NTH=$1 FAULT_ALLOC_REPORT="$work/count" LD_PRELOAD="$library" "$program" </dev/null
 }
 
 # Whether the last run wrote the whole text, nothing else, and ended with 0.
@@ -50,14 +60,12 @@ failures=0
 for ((nth = 1; nth <= count + 1; nth++)); do
     run_failing "$nth" >"$work/stdout" 2>"$work/stderr"
     status=$?
-    size=$(wc -c <"$work/stdout")
+    size=$(wc -c <"$work/stdout" | tr -d ' ')
     if completed; then
         complete=$((complete + 1))
         continue
     fi
-    if [ "$status" -eq 1 ] && cmp -s "$work/message" "$work/stderr" &&
-        cmp -s -n "$size" "$expected" "$work/stdout" &&
-        [ "$size" -le "$(wc -c <"$expected")" ]; then
+    if [ "$status" -eq 1 ] && cmp -s "$work/message" "$work/stderr" && is_prefix "$work/stdout"; then
         run_failing "$nth" >"$work/both" 2>&1
         cat "$work/stdout" "$work/message" >"$work/ordered"
         if cmp -s "$work/ordered" "$work/both"; then
@@ -65,12 +73,12 @@ for ((nth = 1; nth <= count + 1; nth++)); do
             continue
         fi
         echo "FAIL: $name, allocation $nth: the message is not written after the pending output"
-        cat -A "$work/both"
+        sed -n l "$work/both"
         failures=$((failures + 1))
         continue
     fi
     echo "FAIL: $name, allocation $nth of $count failing: status $status, $size bytes of output, standard error:"
-    cat -A "$work/stderr"
+    sed -n l "$work/stderr"
     failures=$((failures + 1))
 done
 
