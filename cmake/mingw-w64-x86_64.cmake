@@ -20,7 +20,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # .NET and a browser engine, and its desktop menu entries out of the runs.
 find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(WINE)
+    # env, not cmake -E env, which runs Wine as a child of its own with
+    # standard streams that may differ from those it was given.
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
+        env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
         WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d ${WINE})
 endif()

@@ -73,6 +73,7 @@ run_case "$@" &
 job=$!
 (sleep 10 && : >"$work/hung" && kill -KILL -"$job") </dev/null >/dev/null 2>&1 &
 watchdog=$!
+disown "$watchdog" # the shell need not report that it was stopped
 wait "$job"
 status=$?
 kill -KILL -"$watchdog" 2>/dev/null
