@@ -17,7 +17,7 @@ namespace {
 // Installed during static initialisation, so that it is in effect before
 // main allocates anything; operator new calls it instead of throwing.
 struct HandlerInstaller {
-    HandlerInstaller() { std::set_new_handler(reportExhaustedStorage); }
+    HandlerInstaller() noexcept { std::set_new_handler(reportExhaustedStorage); }
 };
 const HandlerInstaller handlerInstaller;
 

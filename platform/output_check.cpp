@@ -76,7 +76,8 @@ private:
 
 class OutputCheck {
 public:
-    OutputCheck() : original_(std::cout.rdbuf(&buffer_)) {}
+    // Nothing here can throw: std::cout has no exceptions switched on.
+    OutputCheck() noexcept : original_(std::cout.rdbuf(&buffer_)) {}
 
     OutputCheck(const OutputCheck &) = delete;
     OutputCheck &operator=(const OutputCheck &) = delete;
