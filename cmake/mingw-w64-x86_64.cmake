@@ -15,11 +15,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Wine keeps its configuration in the build tree, not in the home folder;
-# WINEDEBUG and the DLL overrides keep its own messages, its installers of
-# .NET and a browser engine, and its desktop menu entries out of the runs.
-find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(WINE)
+# The tests run the programs under Wine, so Wine must be there, unless an
+# emulator of another choice is given (an empty one leaves the tests that
+# run the programs out). Wine keeps its configuration in the build tree, not
+# in the home folder; WINEDEBUG and the DLL overrides keep its own messages,
+# its installers of .NET and a browser engine, and its desktop menu entries
+# out of the runs.
+if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+    find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH REQUIRED)
     # env, not cmake -E env, which runs Wine as a child of its own with
     # standard streams that may differ from those it was given.
     set(CMAKE_CROSSCOMPILING_EMULATOR

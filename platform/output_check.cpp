@@ -1,12 +1,18 @@
 // Makes sure that everything written to standard output really arrived.
 //
-// std::cout writes through a buffer of this layer's own, which keeps the
-// reason of the first write that failed. At normal termination the check
-// drains that buffer, whatever state the stream is in, flushes the C
-// library's standard output as well, and learns what closing standard output
-// would report, without closing it. When any of that failed, one line with
-// the system's reason goes to standard error and the process ends with
-// status 1, so that lost output is never reported as success.
+// std::cout and std::cerr write through buffers of this layer's own, straight
+// to their descriptors; the one under std::cout keeps the reason of the first
+// write that failed. A write that takes nothing counts as failed, with the
+// reason ENOSPC, so that no write is retried for ever. At normal termination
+// the check drains standard output's buffer, whatever state the stream is
+// in, flushes the C library's standard output as well, and learns what
+// closing standard output would report, without closing it. When any of that
+// failed, one line with the reason goes to standard error and the process
+// ends with status 1, so that lost output is never reported as success.
+//
+// Text written through the C library's own streams is flushed by the C
+// library, which retries a write that takes nothing without end: the
+// programs write none.
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -21,7 +27,7 @@ namespace {
 
 class DescriptorBuffer final : public std::streambuf {
 public:
-    DescriptorBuffer() { resetArea(); }
+    explicit DescriptorBuffer(int descriptor) : descriptor_(descriptor) { resetArea(); }
 
     // The reason the first failed write gave, or 0.
     [[nodiscard]] int error() const { return error_; }
@@ -44,12 +50,12 @@ protected:
         const char *next = pbase();
         while (next < pptr()) {
             const std::ptrdiff_t written =
-                platform::writeStandardOutput(next, static_cast<std::size_t>(pptr() - next));
+                platform::write(descriptor_, next, static_cast<std::size_t>(pptr() - next));
             if (written <= 0) {
                 // The text is lost; the stream goes into its error state and
                 // ignores what is inserted after this. A write that takes
-                // nothing and names no reason would take nothing again: the
-                // device has no room for the text.
+                // nothing and gives no reason would take nothing again; the
+                // layer takes the device for a full one.
                 fail(written == 0 ? ENOSPC : errno);
                 return -1;
             }
@@ -71,13 +77,17 @@ private:
     }
 
     std::array<char, 4096> area_{};
+    int descriptor_;
     int error_ = 0;
 };
 
 class OutputCheck {
 public:
-    // Nothing here can throw: std::cout has no exceptions switched on.
-    OutputCheck() noexcept : original_(std::cout.rdbuf(&buffer_)) {}
+    // Nothing here can throw: the streams have no exceptions switched on.
+    OutputCheck() noexcept
+        : originalOutput_(std::cout.rdbuf(&output_)), originalError_(std::cerr.rdbuf(&error_))
+    {
+    }
 
     OutputCheck(const OutputCheck &) = delete;
     OutputCheck &operator=(const OutputCheck &) = delete;
@@ -89,8 +99,8 @@ public:
     {
         // pubsync, not std::cout.flush(): a stream in an error state does
         // not flush, and its text would be dropped without a word.
-        buffer_.pubsync();
-        int reason = buffer_.error();
+        output_.pubsync();
+        int reason = output_.error();
         if (std::fflush(stdout) != 0 && reason == 0) {
             reason = errno;
         }
@@ -102,26 +112,30 @@ public:
         if (reason == 0) {
             reason = platform::closeDuplicateOfStandardOutput();
         }
-        std::cout.rdbuf(original_);
         if (reason != 0) {
-            std::array<char, 256> text{};
-            std::fprintf(stderr, "write error: %s\n",
-                         platform::describeError(reason, text.data(), text.size()));
-            // _Exit skips the rest of exit's work, so the one part of it that
-            // concerns output, flushing every C stream, is done here.
+            // _Exit skips what is left of exit's work: the C library's
+            // flushing of its streams is done here, the other exit handlers
+            // and destructors still due do not run.
             std::fflush(nullptr);
+            std::array<char, 256> text{};
+            std::cerr << "write error: "
+                      << platform::describeError(reason, text.data(), text.size()) << std::endl;
             std::_Exit(EXIT_FAILURE);
         }
+        std::cerr.rdbuf(originalError_);
+        std::cout.rdbuf(originalOutput_);
     }
 
 private:
-    DescriptorBuffer buffer_;
-    std::streambuf *original_;
+    DescriptorBuffer output_{platform::standardOutput};
+    DescriptorBuffer error_{platform::standardError};
+    std::streambuf *originalOutput_;
+    std::streambuf *originalError_;
 };
 
 // Including <iostream> above makes the standard streams ready before this
-// object is constructed; they are never destroyed, and the check hands
-// std::cout its own buffer back before this object's buffer goes.
+// object is constructed; they are never destroyed, and the check hands them
+// their own buffers back before this object's buffers go.
 const OutputCheck outputCheck;
 
 } // namespace

@@ -12,23 +12,19 @@
 
 namespace platform {
 
-namespace {
-const int standardOutput = 1;
-} // namespace
-
-std::ptrdiff_t writeStandardOutput(const char *data, std::size_t size)
+std::ptrdiff_t write(int descriptor, const char *data, std::size_t size)
 {
     // The C runtime counts in unsigned int and answers in int. In text mode
     // it writes each newline as CR LF and counts the bytes it was given.
     const auto count = static_cast<unsigned int>(std::min(size, static_cast<std::size_t>(INT_MAX)));
-    return _write(standardOutput, data, count);
+    return _write(descriptor, data, count);
 }
 
 int closeDuplicateOfStandardOutput()
 {
     const int duplicate = _dup(standardOutput);
     if (duplicate < 0) {
-        return errno == EBADF ? 0 : errno;
+        return errno == EBADF || errno == EMFILE ? 0 : errno;
     }
     return _close(duplicate) == 0 ? 0 : errno;
 }
@@ -49,20 +45,20 @@ const char *describeError(int error, char *buffer, std::size_t size)
 
 namespace platform {
 
-std::ptrdiff_t writeStandardOutput(const char *data, std::size_t size)
+std::ptrdiff_t write(int descriptor, const char *data, std::size_t size)
 {
     ssize_t written = 0;
     do {
-        written = ::write(STDOUT_FILENO, data, size);
+        written = ::write(descriptor, data, size);
     } while (written < 0 && errno == EINTR);
     return written;
 }
 
 int closeDuplicateOfStandardOutput()
 {
-    const int duplicate = ::dup(STDOUT_FILENO);
+    const int duplicate = ::dup(standardOutput);
     if (duplicate < 0) {
-        return errno == EBADF ? 0 : errno;
+        return errno == EBADF || errno == EMFILE || errno == ENFILE ? 0 : errno;
     }
     return ::close(duplicate) == 0 ? 0 : errno;
 }

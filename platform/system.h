@@ -1,21 +1,26 @@
 // The one place where the systems differ: what the output check needs of
-// standard output's descriptor, with a POSIX and a Windows body (system.cpp).
+// the standard descriptors, with a POSIX and a Windows body (system.cpp).
 #pragma once
 
 #include <cstddef>
 
 namespace platform {
 
-// Hands up to `size` bytes to standard output's descriptor. Returns how many
-// it took, which can be fewer than asked for and even none, or -1 with the
-// reason in errno.
-std::ptrdiff_t writeStandardOutput(const char *data, std::size_t size);
+const int standardOutput = 1;
+const int standardError = 2;
 
-// Closes a duplicate of standard output's descriptor, which reports what
-// closing standard output itself would report (some file systems only tell
-// of a failed write then), while standard output stays open to the end of
-// the process. Returns 0 or the reason; 0 also when there is no standard
-// output at all, since then nothing can have reached it.
+// Hands up to `size` bytes to the descriptor. Returns how many it took,
+// which can be fewer than asked for and even none, or -1 with the reason in
+// errno.
+std::ptrdiff_t write(int descriptor, const char *data, std::size_t size);
+
+// Closes a duplicate of standard output's descriptor, while standard output
+// itself stays open to the end of the process. On Linux closing any
+// descriptor of a file reports what its file system has to say (some report
+// a failed write only then); on systems that tell only at the last close of
+// a file, this learns nothing. Returns 0 or the reason; 0 also when there is
+// no standard output, since then nothing can have reached it, and when no
+// descriptor is free for the duplicate, since then nothing can be learnt.
 int closeDuplicateOfStandardOutput();
 
 // The system's text for the reason `error`; `buffer` may hold it.

@@ -56,6 +56,7 @@ run_case() {
     both-closed) exec "$@" >&- 2>&- ;;
     close-fails) FAULT_CLOSE_EIO=1 LD_PRELOAD=$faults exec "$@" >"$work/stdout" ;;
     write-takes-nothing) FAULT_WRITE_NOTHING=1 LD_PRELOAD=$faults exec "$@" >"$work/stdout" ;;
+    nothing-taken) FAULT_WRITE_NOTHING=12 LD_PRELOAD=$faults exec "$@" >"$work/stdout" ;;
     closed-out-of-memory) FAULT_ALLOC_NTH=1 LD_PRELOAD=$faults exec "$@" >&- ;;
     dev-null) exec "$@" >/dev/null ;;
     live-pipe)

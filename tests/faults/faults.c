@@ -2,17 +2,22 @@
  * A preloadable library that injects faults into a program once its main
  * has started, for the allocation-failure sweep and the write-error cases.
  * Each variable switches on one fault; with none set the library only
- * counts, and the program runs as it would without it.
+ * counts and watches, and the program runs as it would without it.
  *
  *   FAULT_ALLOC_NTH=N     fail the N-th call of malloc, calloc or realloc
  *                         (counted from 1); unset or 0 fails nothing
  *   FAULT_ALLOC_REPORT=F  at exit, write to file F how many such calls were
  *                         seen
- *   FAULT_WRITE_NOTHING=1 every write to descriptor 1 takes nothing and
- *                         reports no error: it returns 0
+ *   FAULT_WRITE_NOTHING=D every write to the descriptors D (digits: "1",
+ *                         or "12" for standard output and error) takes
+ *                         nothing and reports no error: it returns 0
  *   FAULT_CLOSE_EIO=1     closing a descriptor that refers to the same file
  *                         as descriptor 1 releases it, as close always does,
  *                         and then reports EIO
+ *
+ * Whatever it injects, the library watches that descriptor 1, if it was
+ * open when main started, is still open when the process ends, after every
+ * exit handler of the program; otherwise it says so on standard error.
  *
  * Nothing that happens while the process starts (the C++ runtime's own
  * set-up) is counted or failed, so that every fault lands in code the
@@ -24,6 +29,7 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -44,21 +50,32 @@ typedef int CloseFunction(int);
 static int active;
 static unsigned long seen;
 static unsigned long failAt;
-static int writeNothing;
+static int writeNothing[10];
+static int outputWasOpen;
 static int closeFails;
 static MainFunction *realMain;
 static WriteFunction *realWrite;
 static CloseFunction *realClose;
 
 /*
- * The functions this library stands in front of. A function that dlsym
- * finds is stored through a pointer to void *, the conversion POSIX
- * prescribes.
+ * The functions this library stands in front of, found on first use. A
+ * function that dlsym finds is stored through a pointer to void *, the
+ * conversion POSIX prescribes.
  */
-__attribute__((constructor)) static void findRealFunctions(void)
+static ssize_t writeThrough(int descriptor, const void *data, size_t size)
 {
-    *(void **)&realWrite = dlsym(RTLD_NEXT, "write");
-    *(void **)&realClose = dlsym(RTLD_NEXT, "close");
+    if (realWrite == NULL) {
+        *(void **)&realWrite = dlsym(RTLD_NEXT, "write");
+    }
+    return realWrite(descriptor, data, size);
+}
+
+static int closeThrough(int descriptor)
+{
+    if (realClose == NULL) {
+        *(void **)&realClose = dlsym(RTLD_NEXT, "close");
+    }
+    return realClose(descriptor);
 }
 
 static int failsNow(void)
@@ -91,10 +108,10 @@ void *realloc(void *pointer, size_t size)
 
 ssize_t write(int descriptor, const void *data, size_t size)
 {
-    if (active && writeNothing && descriptor == STDOUT_FILENO) {
+    if (active && descriptor >= 0 && descriptor < 10 && writeNothing[descriptor]) {
         return 0;
     }
-    return realWrite(descriptor, data, size);
+    return writeThrough(descriptor, data, size);
 }
 
 static int sameFileAsStandardOutput(int descriptor)
@@ -108,18 +125,23 @@ static int sameFileAsStandardOutput(int descriptor)
 int close(int descriptor)
 {
     if (active && closeFails && sameFileAsStandardOutput(descriptor)) {
-        realClose(descriptor);
+        closeThrough(descriptor);
         errno = EIO;
         return -1;
     }
-    return realClose(descriptor);
+    return closeThrough(descriptor);
 }
 
 /* Runs when the library is unloaded, after every exit handler of the program. */
 __attribute__((destructor)) static void report(void)
 {
+    static const char closed[] =
+        "fault library: descriptor 1 was closed before the process ended\n";
     const char *path = getenv("FAULT_ALLOC_REPORT");
     active = 0;
+    if (outputWasOpen && fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+        writeThrough(STDERR_FILENO, closed, sizeof closed - 1);
+    }
     if (path != NULL) {
         FILE *file = fopen(path, "w");
         if (file != NULL) {
@@ -139,7 +161,13 @@ static int activeMain(int argc, char **argv, char **envp)
 {
     const char *nth = getenv("FAULT_ALLOC_NTH");
     failAt = nth != NULL ? strtoul(nth, NULL, 10) : 0;
-    writeNothing = switchedOn("FAULT_WRITE_NOTHING");
+    const char *nothing = getenv("FAULT_WRITE_NOTHING");
+    for (; nothing != NULL && *nothing != '\0'; ++nothing) {
+        if (*nothing >= '0' && *nothing <= '9') {
+            writeNothing[*nothing - '0'] = 1;
+        }
+    }
+    outputWasOpen = fcntl(STDOUT_FILENO, F_GETFD) != -1;
     closeFails = switchedOn("FAULT_CLOSE_EIO");
     active = 1;
     return realMain(argc, argv, envp);
