@@ -1,25 +1,28 @@
 // Makes sure that everything written to standard output really arrived.
 //
-// std::cout and std::cerr write through buffers of this layer's own, straight
-// to their descriptors; the one under std::cout keeps the reason of the first
-// write that failed. A write that takes nothing counts as failed, with the
-// reason ENOSPC, so that no write is retried for ever. At normal termination
-// the check drains standard output's buffer, whatever state the stream is
-// in, flushes the C library's standard output as well, and learns what
-// closing standard output would report, without closing it. When any of that
-// failed, one line with the reason goes to standard error and the process
-// ends with status 1, so that lost output is never reported as success.
+// std::cout, and std::cerr and std::clog together, write through buffers of
+// this layer's own, straight to their descriptors; each buffer keeps the
+// reason of the first write that failed. A write that takes nothing counts
+// as failed, with the reason ENOSPC, so that no write is retried for ever.
+// At normal termination the check drains both buffers, whatever state the
+// streams are in, flushes the C library's standard output as well, and
+// learns what closing standard output would report, without closing it.
+// When any of that failed for standard output, one line with the reason
+// goes to standard error and the process ends with status 1, so that lost
+// output is never reported as success.
 //
-// Text written through the C library's own streams is flushed by the C
-// library, which retries a write that takes nothing without end: the
-// programs write none.
+// Text written through the C library's own streams, or through the wide
+// C++ streams that rest on them, is flushed by the C library, which retries
+// a write that takes nothing without end: the programs write none.
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <ostream>
 #include <streambuf>
+#include <string>
 
 #include "system.h"
 
@@ -84,8 +87,11 @@ private:
 class OutputCheck {
 public:
     // Nothing here can throw: the streams have no exceptions switched on.
+    // The duplicate of standard output is made now, while descriptors are
+    // surely free, and closed at the end.
     OutputCheck() noexcept
-        : originalOutput_(std::cout.rdbuf(&output_)), originalError_(std::cerr.rdbuf(&error_))
+        : originalOutput_(std::cout.rdbuf(&output_)), originalError_(std::cerr.rdbuf(&error_)),
+          originalLog_(std::clog.rdbuf(&error_)), duplicate_(platform::duplicateStandardOutput())
     {
     }
 
@@ -97,8 +103,9 @@ public:
     // Runs at normal termination, after main has returned or exit was called.
     ~OutputCheck()
     {
-        // pubsync, not std::cout.flush(): a stream in an error state does
-        // not flush, and its text would be dropped without a word.
+        // pubsync, not flush(): a stream in an error state does not flush,
+        // and its text would be dropped without a word.
+        error_.pubsync();
         output_.pubsync();
         int reason = output_.error();
         if (std::fflush(stdout) != 0 && reason == 0) {
@@ -109,28 +116,48 @@ public:
         if (std::ferror(stdout) != 0 && reason == 0) {
             reason = EIO;
         }
+        const int closeReason = platform::closeDuplicate(duplicate_);
         if (reason == 0) {
-            reason = platform::closeDuplicateOfStandardOutput();
+            reason = closeReason;
         }
         if (reason != 0) {
             // _Exit skips what is left of exit's work: the C library's
             // flushing of its streams is done here, the other exit handlers
-            // and destructors still due do not run.
+            // and destructors still due do not run. The line goes straight
+            // to standard error, whatever the program did with std::cerr.
             std::fflush(nullptr);
             std::array<char, 256> text{};
-            std::cerr << "write error: "
-                      << platform::describeError(reason, text.data(), text.size()) << std::endl;
+            writeError("write error: ");
+            writeError(platform::describeError(reason, text.data(), text.size()));
+            writeError("\n");
+            error_.pubsync();
             std::_Exit(EXIT_FAILURE);
         }
-        std::cerr.rdbuf(originalError_);
-        std::cout.rdbuf(originalOutput_);
+        restore(std::clog, originalLog_, error_);
+        restore(std::cerr, originalError_, error_);
+        restore(std::cout, originalOutput_, output_);
     }
 
 private:
+    void writeError(const char *text)
+    {
+        error_.sputn(text, static_cast<std::streamsize>(std::char_traits<char>::length(text)));
+    }
+
+    // Hands a stream its own buffer back, unless the program gave it another.
+    static void restore(std::ostream &stream, std::streambuf *original, DescriptorBuffer &ours)
+    {
+        if (stream.rdbuf() == &ours) {
+            stream.rdbuf(original);
+        }
+    }
+
     DescriptorBuffer output_{platform::standardOutput};
     DescriptorBuffer error_{platform::standardError};
     std::streambuf *originalOutput_;
     std::streambuf *originalError_;
+    std::streambuf *originalLog_;
+    int duplicate_;
 };
 
 // Including <iostream> above makes the standard streams ready before this

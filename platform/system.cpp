@@ -20,11 +20,15 @@ std::ptrdiff_t write(int descriptor, const char *data, std::size_t size)
     return _write(descriptor, data, count);
 }
 
-int closeDuplicateOfStandardOutput()
+int duplicateStandardOutput()
 {
-    const int duplicate = _dup(standardOutput);
+    return _dup(standardOutput);
+}
+
+int closeDuplicate(int duplicate)
+{
     if (duplicate < 0) {
-        return errno == EBADF || errno == EMFILE ? 0 : errno;
+        return 0;
     }
     return _close(duplicate) == 0 ? 0 : errno;
 }
@@ -41,6 +45,7 @@ const char *describeError(int error, char *buffer, std::size_t size)
 
 #else
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -54,11 +59,16 @@ std::ptrdiff_t write(int descriptor, const char *data, std::size_t size)
     return written;
 }
 
-int closeDuplicateOfStandardOutput()
+int duplicateStandardOutput()
 {
-    const int duplicate = ::dup(standardOutput);
+    // Close-on-exec, so that no program this one might start inherits it.
+    return ::fcntl(standardOutput, F_DUPFD_CLOEXEC, 0);
+}
+
+int closeDuplicate(int duplicate)
+{
     if (duplicate < 0) {
-        return errno == EBADF || errno == EMFILE || errno == ENFILE ? 0 : errno;
+        return 0;
     }
     return ::close(duplicate) == 0 ? 0 : errno;
 }

@@ -14,14 +14,17 @@ const int standardError = 2;
 // errno.
 std::ptrdiff_t write(int descriptor, const char *data, std::size_t size);
 
-// Closes a duplicate of standard output's descriptor, while standard output
-// itself stays open to the end of the process. On Linux closing any
-// descriptor of a file reports what its file system has to say (some report
-// a failed write only then); on systems that tell only at the last close of
-// a file, this learns nothing. Returns 0 or the reason; 0 also when there is
-// no standard output, since then nothing can have reached it, and when no
-// descriptor is free for the duplicate, since then nothing can be learnt.
-int closeDuplicateOfStandardOutput();
+// A duplicate of standard output's descriptor, for closeDuplicate; -1 when
+// there is no standard output, or no descriptor free for the duplicate.
+int duplicateStandardOutput();
+
+// Closes the duplicate, while standard output itself stays open to the end
+// of the process. On Linux closing any descriptor of a file reports what its
+// file system has to say (some report a failed write only then); on systems
+// that tell only at the last close of a file, this learns nothing. Returns 0
+// or the reason; 0 also for -1, since then there was no standard output and
+// nothing can have reached it, or nothing could be learnt.
+int closeDuplicate(int duplicate);
 
 // The system's text for the reason `error`; `buffer` may hold it.
 const char *describeError(int error, char *buffer, std::size_t size);

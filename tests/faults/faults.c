@@ -16,8 +16,9 @@
  *                         and then reports EIO
  *
  * Whatever it injects, the library watches that descriptor 1, if it was
- * open when main started, is still open when the process ends, after every
- * exit handler of the program; otherwise it says so on standard error.
+ * open when main started, is still open when a run that ends through exit
+ * ends, after every exit handler of the program; otherwise it says so on
+ * standard error. A run that ends through _Exit is not watched.
  *
  * Nothing that happens while the process starts (the C++ runtime's own
  * set-up) is counted or failed, so that every fault lands in code the
