@@ -1,39 +1,58 @@
-// Makes sure that everything written to standard output really arrived.
+// Makes sure that what a program wrote to standard output arrived, and says
+// so when it did not.
 //
-// std::cout, and std::cerr and std::clog together, write through buffers of
-// this layer's own, straight to their descriptors; each buffer keeps the
-// reason of the first write that failed. A write that takes nothing counts
-// as failed, with the reason ENOSPC, so that no write is retried for ever.
-// At normal termination the check drains both buffers, whatever state the
-// streams are in, flushes the C library's standard output as well, and
-// learns what closing standard output would report, without closing it.
-// When any of that failed for standard output, one line with the reason
-// goes to standard error and the process ends with status 1, so that lost
-// output is never reported as success.
+// std::cout writes through a buffer of this file's own straight to
+// descriptor 1; std::cerr and std::clog share one to descriptor 2. A buffer
+// keeps the reason of its first failed write. At normal termination the
+// check drains both buffers, flushes the C library's standard output, and
+// closes a duplicate of descriptor 1 made at start: some file systems report
+// a lost write only when a file is closed. If any of that failed, standard
+// error gets "write error", with the system's reason where one is known, and
+// the process ends with status 1, so that lost output never passes for
+// success.
 //
-// Text written through the C library's own streams, or through the wide
-// C++ streams that rest on them, is flushed by the C library, which retries
-// a write that takes nothing without end: the programs write none.
+// What this changes in a program's standard C++ behaviour:
+// - std::cout no longer writes through the C library's stdout, so text
+//   written with both printf and std::cout comes out in the wrong order.
+// - A write that takes nothing counts as failed, and is not retried; the C
+//   library retries one without end, so text written through its streams
+//   can still hang the program. The programs write through std::cout alone.
+// - When no descriptor is free for the duplicate at start, the check closes
+//   descriptor 1 itself instead, as its last step: exit handlers that run
+//   after it find standard output closed. The other choice, not closing,
+//   would let a lost write pass for success.
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
-#include <ostream>
 #include <streambuf>
-#include <string>
-
-#include "system.h"
 
 namespace {
 
+const int standardOutput = 1;
+const int standardError = 2;
+
+// A failed write that gave no reason.
+const int unknownReason = -1;
+
+// What differs between POSIX and Windows, at the end of this file: how many
+// bytes a write took (-1: failed, the reason in errno), a duplicate of
+// standard output numbered above 2 (-1: none), the reason closing gave (0:
+// none), and the system's text for a reason.
+std::ptrdiff_t writeSome(int descriptor, const char *data, std::size_t size);
+int duplicateOutput();
+int closeReason(int descriptor);
+const char *describe(int reason);
+
 class DescriptorBuffer final : public std::streambuf {
 public:
-    explicit DescriptorBuffer(int descriptor) : descriptor_(descriptor) { resetArea(); }
+    explicit DescriptorBuffer(int descriptor) : descriptor_(descriptor) { empty(); }
 
-    // The reason the first failed write gave, or 0.
-    [[nodiscard]] int error() const { return error_; }
+    // 0 while every write succeeded.
+    [[nodiscard]] int firstFailure() const { return firstFailure_; }
 
 protected:
     int_type overflow(int_type ch) override
@@ -42,109 +61,104 @@ protected:
             return traits_type::eof();
         }
         if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(ch);
-            pbump(1);
+            sputc(traits_type::to_char_type(ch));
         }
         return traits_type::not_eof(ch);
     }
 
     int sync() override
     {
-        const char *next = pbase();
-        while (next < pptr()) {
-            const std::ptrdiff_t written =
-                platform::write(descriptor_, next, static_cast<std::size_t>(pptr() - next));
-            if (written <= 0) {
-                // The text is lost; the stream goes into its error state and
-                // ignores what is inserted after this. A write that takes
-                // nothing and gives no reason would take nothing again; the
-                // layer takes the device for a full one.
-                fail(written == 0 ? ENOSPC : errno);
+        for (const char *next = pbase(); next < pptr();) {
+            const std::ptrdiff_t taken =
+                writeSome(descriptor_, next, static_cast<std::size_t>(pptr() - next));
+            if (taken <= 0) {
+                // The text is lost, and the stream ignores what comes after
+                // it. A write that took nothing would take nothing again.
+                if (firstFailure_ == 0) {
+                    firstFailure_ = taken < 0 ? errno : unknownReason;
+                }
+                empty();
                 return -1;
             }
-            next += written;
+            next += taken;
         }
-        resetArea();
+        empty();
         return 0;
     }
 
 private:
-    void resetArea() { setp(area_.data(), area_.data() + area_.size()); }
-
-    void fail(int reason)
-    {
-        if (error_ == 0) {
-            error_ = reason;
-        }
-        resetArea();
-    }
+    void empty() { setp(area_.data(), area_.data() + area_.size()); }
 
     std::array<char, 4096> area_{};
     int descriptor_;
-    int error_ = 0;
+    int firstFailure_ = 0;
 };
 
 class OutputCheck {
 public:
-    // Nothing here can throw: the streams have no exceptions switched on.
-    // The duplicate of standard output is made now, while descriptors are
-    // surely free, and closed at the end.
+    // The duplicate is made now, before the program can have used up the
+    // descriptors.
     OutputCheck() noexcept
-        : originalOutput_(std::cout.rdbuf(&output_)), originalError_(std::cerr.rdbuf(&error_)),
-          originalLog_(std::clog.rdbuf(&error_)), duplicate_(platform::duplicateStandardOutput())
+        : originalOutput_(std::cout.rdbuf(&output_)), originalError_(std::cerr.rdbuf(&errors_)),
+          originalLog_(std::clog.rdbuf(&errors_)), duplicate_(duplicateOutput())
     {
     }
-
-    OutputCheck(const OutputCheck &) = delete;
-    OutputCheck &operator=(const OutputCheck &) = delete;
-    OutputCheck(OutputCheck &&) = delete;
-    OutputCheck &operator=(OutputCheck &&) = delete;
 
     // Runs at normal termination, after main has returned or exit was called.
     ~OutputCheck()
     {
         // pubsync, not flush(): a stream in an error state does not flush,
-        // and its text would be dropped without a word.
-        error_.pubsync();
+        // and the text left in its buffer would be dropped without a word.
+        errors_.pubsync();
         output_.pubsync();
-        int reason = output_.error();
+        int reason = output_.firstFailure();
         if (std::fflush(stdout) != 0 && reason == 0) {
             reason = errno;
         }
         // The C library keeps no reason for a write of its own that failed
         // earlier on.
         if (std::ferror(stdout) != 0 && reason == 0) {
-            reason = EIO;
+            reason = unknownReason;
         }
-        const int closeReason = platform::closeDuplicate(duplicate_);
-        if (reason == 0) {
-            reason = closeReason;
+        // EBADF: there is no standard output, and anything written to it
+        // has failed above already.
+        const int closing = closeReason(duplicate_ >= 0 ? duplicate_ : standardOutput);
+        if (closing != EBADF && reason == 0) {
+            reason = closing;
         }
         if (reason != 0) {
-            // _Exit skips what is left of exit's work: the C library's
-            // flushing of its streams is done here, the other exit handlers
-            // and destructors still due do not run. The line goes straight
-            // to standard error, whatever the program did with std::cerr.
-            std::fflush(nullptr);
-            std::array<char, 256> text{};
-            writeError("write error: ");
-            writeError(platform::describeError(reason, text.data(), text.size()));
-            writeError("\n");
-            error_.pubsync();
-            std::_Exit(EXIT_FAILURE);
+            fail(reason);
         }
-        restore(std::clog, originalLog_, error_);
-        restore(std::cerr, originalError_, error_);
+        restore(std::clog, originalLog_, errors_);
+        restore(std::cerr, originalError_, errors_);
         restore(std::cout, originalOutput_, output_);
     }
 
 private:
-    void writeError(const char *text)
+    // Straight to descriptor 2, whatever the program did with std::cerr.
+    // This runs inside exit, which must not be entered again: _Exit ends the
+    // process at once, after the flush of the C library's streams that exit
+    // would still have done; the other handlers due do not run.
+    [[noreturn]] void fail(int reason)
     {
-        error_.sputn(text, static_cast<std::streamsize>(std::char_traits<char>::length(text)));
+        std::fflush(nullptr);
+        writeError("write error");
+        if (reason != unknownReason) {
+            writeError(": ");
+            writeError(describe(reason));
+        }
+        writeError("\n");
+        errors_.pubsync();
+        std::_Exit(EXIT_FAILURE);
     }
 
-    // Hands a stream its own buffer back, unless the program gave it another.
+    void writeError(const char *text)
+    {
+        errors_.sputn(text, static_cast<std::streamsize>(std::strlen(text)));
+    }
+
+    // The streams outlive this object, so each gets its own buffer back,
+    // unless the program gave it another.
     static void restore(std::ostream &stream, std::streambuf *original, DescriptorBuffer &ours)
     {
         if (stream.rdbuf() == &ours) {
@@ -152,8 +166,8 @@ private:
         }
     }
 
-    DescriptorBuffer output_{platform::standardOutput};
-    DescriptorBuffer error_{platform::standardError};
+    DescriptorBuffer output_{standardOutput};
+    DescriptorBuffer errors_{standardError};
     std::streambuf *originalOutput_;
     std::streambuf *originalError_;
     std::streambuf *originalLog_;
@@ -161,8 +175,82 @@ private:
 };
 
 // Including <iostream> above makes the standard streams ready before this
-// object is constructed; they are never destroyed, and the check hands them
-// their own buffers back before this object's buffers go.
+// object is constructed; they are never destroyed.
 const OutputCheck outputCheck;
 
 } // namespace
+
+#ifdef _WIN32
+
+#include <algorithm>
+#include <climits>
+
+#include <io.h>
+
+namespace {
+
+std::ptrdiff_t writeSome(int descriptor, const char *data, std::size_t size)
+{
+    // The C runtime counts in unsigned int and answers in int. In text mode
+    // it writes each newline as CR LF and counts the bytes it was given.
+    return _write(descriptor, data,
+                  static_cast<unsigned int>(std::min(size, static_cast<std::size_t>(INT_MAX))));
+}
+
+int duplicateOutput()
+{
+    const int duplicate = _dup(standardOutput);
+    if (duplicate < 0 || duplicate > standardError) {
+        return duplicate;
+    }
+    // It took the place of a standard stream that was closed at start: keep
+    // that place taken while asking for another.
+    const int higher = duplicateOutput();
+    _close(duplicate);
+    return higher;
+}
+
+int closeReason(int descriptor)
+{
+    return _close(descriptor) == 0 ? 0 : errno;
+}
+
+const char *describe(int reason)
+{
+    static char text[256];
+    return strerror_s(text, sizeof text, reason) == 0 ? text : "unknown error";
+}
+
+} // namespace
+
+#else
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::ptrdiff_t writeSome(int descriptor, const char *data, std::size_t size)
+{
+    return ::write(descriptor, data, size);
+}
+
+int duplicateOutput()
+{
+    // Close-on-exec, so that no program this one might start inherits it.
+    return ::fcntl(standardOutput, F_DUPFD_CLOEXEC, standardError + 1);
+}
+
+int closeReason(int descriptor)
+{
+    return ::close(descriptor) == 0 ? 0 : errno;
+}
+
+const char *describe(int reason)
+{
+    return std::strerror(reason);
+}
+
+} // namespace
+
+#endif

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# Usage: alloc_sweep.sh EXPECTED FAULT_LIBRARY PROGRAM
+# Usage: alloc_sweep.sh EXPECTED FAULT_LIBRARY -- COMMAND [ARG...]
 #
-# Counts the heap allocations PROGRAM makes once main has started, then runs
-# it once for every N from 1 to that count plus one with the N-th of them
-# failing. Every run must end in one of two ways:
+# Runs COMMAND with the fault library preloaded and idle: it must complete,
+# exactly as without the library, and the library counts the heap
+# allocations made once main has started. Then, for every N from 1 to that
+# count plus one, it runs COMMAND three more times:
+#   once:           the N-th allocation fails, and no other;
+#   for good:       the N-th and every later allocation fails;
+#   stderr closed:  the N-th allocation fails, with standard error closed.
+# Every run must end in one of two ways:
 #   complete:  standard output is EXPECTED, standard error empty, status 0
 #              (the failed allocation was one the program could do without);
 #   exhausted: standard output is a prefix of EXPECTED, standard error is
-#              exactly "out of memory", status 1, and with both streams in one
-#              file the message comes after all of that output.
-# At least one run must end exhausted: a sweep that injected nothing proves
-# nothing.
+#              exactly "out of memory", status 1, and with both streams in
+#              one file the message comes after all of that output.
+# With standard error closed, nothing is said about it, and nothing may end
+# up in standard output instead. At least one run must end exhausted: a
+# sweep that injected nothing proves nothing.
 set -u
 expected=$1
 library=$2
-program=$3
-name=$(basename "$program")
+shift 3
+name=$(basename "${!#}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -23,68 +29,79 @@ printf 'out of memory\n' >"$work/message"
 expected_text=$(cat "$expected"; printf x)
 expected_text=${expected_text%x}
 
-# Whether a file holds the beginning of the expected text (or all of it).
-is_prefix() {
+command=("$@")
+
+# Runs the command with the given fault variables.
+run() {
+    env "$@" FAULT_ALLOC_REPORT="$work/count" LD_PRELOAD="$library" "${command[@]}" </dev/null
+}
+
+# Whether standard output holds the beginning of the expected text (or all).
+output_is_prefix() {
     local text
-    text=$(cat "$1"; printf x)
+    text=$(cat "$work/stdout"; printf x)
     text=${text%x}
     [[ $expected_text == "$text"* ]]
 }
 
-# Runs the program with the N-th allocation failing (0: none).
-run_failing() {
-    FAULT_ALLOC_NTH=$1 FAULT_ALLOC_REPORT="$work/count" LD_PRELOAD="$library" "$program" </dev/null
+# Counts the last run as complete or exhausted, or reports it as failed.
+sort_run() {
+    local how=$1 stderr_open=$2
+    if [ "$status" -eq 0 ] && cmp -s "$expected" "$work/stdout" &&
+        { ! $stderr_open || [ ! -s "$work/stderr" ]; }; then
+        complete=$((complete + 1))
+        return
+    fi
+    if [ "$status" -eq 1 ] && output_is_prefix &&
+        { ! $stderr_open || cmp -s "$work/message" "$work/stderr"; }; then
+        exhausted=$((exhausted + 1))
+        return
+    fi
+    echo "FAIL: $name, $how: status $status, $(wc -c <"$work/stdout" | tr -d ' ') bytes of output, standard error:"
+    $stderr_open && sed -n l "$work/stderr"
+    failed=$((failed + 1))
+    return 1
 }
 
-# Whether the last run wrote the whole text, nothing else, and ended with 0.
-completed() {
-    [ "$status" -eq 0 ] && [ ! -s "$work/stderr" ] && cmp -s "$expected" "$work/stdout"
-}
-
-run_failing 0 >"$work/stdout" 2>"$work/stderr"
+run FAULT_ALLOC_NTH=0 >"$work/stdout" 2>"$work/stderr"
 status=$?
-if ! completed; then
-    echo "FAIL: $name does not complete with the library preloaded and nothing failing (status $status)"
-    cat "$work/stderr"
+if [ "$status" -ne 0 ] || [ -s "$work/stderr" ] || ! cmp -s "$expected" "$work/stdout"; then
+    echo "FAIL: $name does not complete with the fault library loaded and idle (status $status)"
+    sed -n l "$work/stderr"
     exit 1
 fi
-if [ ! -s "$work/count" ]; then
+count=$(cat "$work/count" 2>/dev/null)
+if [ -z "$count" ]; then
     echo "FAIL: $library reported no allocation count for $name"
     exit 1
 fi
-count=$(cat "$work/count")
 
 complete=0
 exhausted=0
-failures=0
+failed=0
 for ((nth = 1; nth <= count + 1; nth++)); do
-    run_failing "$nth" >"$work/stdout" 2>"$work/stderr"
-    status=$?
-    size=$(wc -c <"$work/stdout" | tr -d ' ')
-    if completed; then
-        complete=$((complete + 1))
-        continue
-    fi
-    if [ "$status" -eq 1 ] && cmp -s "$work/message" "$work/stderr" && is_prefix "$work/stdout"; then
-        run_failing "$nth" >"$work/both" 2>&1
-        cat "$work/stdout" "$work/message" >"$work/ordered"
-        if cmp -s "$work/ordered" "$work/both"; then
-            exhausted=$((exhausted + 1))
-            continue
+    for variable in FAULT_ALLOC_NTH FAULT_ALLOC_FROM; do
+        how="allocation $nth of $count failing ($variable)"
+        run "$variable=$nth" >"$work/stdout" 2>"$work/stderr"
+        status=$?
+        if sort_run "$how" true && [ "$status" -eq 1 ]; then
+            cat "$work/stdout" "$work/message" >"$work/ordered"
+            run "$variable=$nth" >"$work/stdout" 2>&1
+            if ! cmp -s "$work/ordered" "$work/stdout"; then
+                echo "FAIL: $name, $how: the message is not written after the pending output"
+                sed -n l "$work/stdout"
+                failed=$((failed + 1))
+            fi
         fi
-        echo "FAIL: $name, allocation $nth: the message is not written after the pending output"
-        sed -n l "$work/both"
-        failures=$((failures + 1))
-        continue
-    fi
-    echo "FAIL: $name, allocation $nth of $count failing: status $status, $size bytes of output, standard error:"
-    sed -n l "$work/stderr"
-    failures=$((failures + 1))
+    done
+    run FAULT_ALLOC_NTH="$nth" >"$work/stdout" 2>&-
+    status=$?
+    sort_run "allocation $nth of $count failing, standard error closed" false
 done
 
-echo "$name: $count allocations after main; $((count + 1)) runs: $complete complete, $exhausted exhausted storage, $failures undefined"
+echo "$name: $count allocations after main; $((3 * (count + 1))) runs: $complete complete, $exhausted exhausted storage, $failed failed"
 if [ "$exhausted" -eq 0 ]; then
     echo "FAIL: no run of $name ended in exhausted storage, so no failure was injected"
-    failures=$((failures + 1))
+    failed=$((failed + 1))
 fi
-exit $((failures > 0))
+exit $((failed > 0))

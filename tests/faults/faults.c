@@ -4,28 +4,34 @@
  * Each variable switches on one fault; with none set the library only
  * counts and watches, and the program runs as it would without it.
  *
- *   FAULT_ALLOC_NTH=N     fail the N-th call of malloc, calloc or realloc
- *                         (counted from 1); unset or 0 fails nothing
- *   FAULT_ALLOC_REPORT=F  at exit, write to file F how many such calls were
- *                         seen
- *   FAULT_WRITE_NOTHING=D every write to the descriptors D (digits: "1",
- *                         or "12" for standard output and error) takes
- *                         nothing and reports no error: it returns 0
- *   FAULT_CLOSE_EIO=1     closing a descriptor that refers to the same file
- *                         as descriptor 1 releases it, as close always does,
- *                         and then reports EIO
+ *   FAULT_ALLOC_NTH=N           fail the N-th call of malloc, calloc or
+ *                               realloc (counted from 1) and no other
+ *   FAULT_ALLOC_FROM=N          fail the N-th call and every later one:
+ *                               storage runs out for good
+ *   FAULT_ALLOC_REPORT=F        at exit, write to file F how many such
+ *                               calls were seen
+ *   FAULT_STDOUT_TAKES_NOTHING=1, FAULT_STDERR_TAKES_NOTHING=1
+ *                               every write to descriptor 1, or 2, takes
+ *                               nothing and reports no error: it returns 0
+ *   FAULT_STDOUT_CLOSE_EIO=1    closing a descriptor that refers to the
+ *                               same file as descriptor 1 releases it, as
+ *                               close always does, and then reports EIO
+ *   FAULT_NO_DESCRIPTOR_FREE=1  the program starts with no descriptor free:
+ *                               before its own initialisation, the limit on
+ *                               descriptors is lowered so that none can be
+ *                               opened
  *
  * Whatever it injects, the library watches that descriptor 1, if it was
  * open when main started, is still open when a run that ends through exit
  * ends, after every exit handler of the program; otherwise it says so on
- * standard error. A run that ends through _Exit is not watched.
+ * standard error. A run that ends through _Exit is not watched, nor one that
+ * started with no descriptor free, since then closing descriptor 1 is the
+ * only way to learn what closing it reports.
  *
  * Nothing that happens while the process starts (the C++ runtime's own
  * set-up) is counted or failed, so that every fault lands in code the
- * program itself runs. Only one allocation fails, so the program's handling
- * of the failure can still allocate. glibc only: the real allocators are
- * reached through its __libc_ entry points, and main through
- * __libc_start_main.
+ * program itself runs. glibc only: the real allocators are reached through
+ * its __libc_ entry points, and main through __libc_start_main.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -34,6 +40,7 @@
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -51,8 +58,11 @@ typedef int CloseFunction(int);
 static int active;
 static unsigned long seen;
 static unsigned long failAt;
-static int writeNothing[10];
+static int failForGood;
+static int outputTakesNothing;
+static int errorTakesNothing;
 static int outputWasOpen;
+static int noDescriptorFree;
 static int closeFails;
 static MainFunction *realMain;
 static WriteFunction *realWrite;
@@ -85,7 +95,7 @@ static int failsNow(void)
         return 0;
     }
     ++seen;
-    if (seen != failAt) {
+    if (failAt == 0 || seen < failAt || (seen > failAt && !failForGood)) {
         return 0;
     }
     errno = ENOMEM;
@@ -109,7 +119,8 @@ void *realloc(void *pointer, size_t size)
 
 ssize_t write(int descriptor, const void *data, size_t size)
 {
-    if (active && descriptor >= 0 && descriptor < 10 && writeNothing[descriptor]) {
+    if (active && ((descriptor == STDOUT_FILENO && outputTakesNothing) ||
+                   (descriptor == STDERR_FILENO && errorTakesNothing))) {
         return 0;
     }
     return writeThrough(descriptor, data, size);
@@ -140,7 +151,7 @@ __attribute__((destructor)) static void report(void)
         "fault library: descriptor 1 was closed before the process ended\n";
     const char *path = getenv("FAULT_ALLOC_REPORT");
     active = 0;
-    if (outputWasOpen && fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+    if (outputWasOpen && !noDescriptorFree && fcntl(STDOUT_FILENO, F_GETFD) == -1) {
         writeThrough(STDERR_FILENO, closed, sizeof closed - 1);
     }
     if (path != NULL) {
@@ -158,18 +169,44 @@ static int switchedOn(const char *name)
     return value != NULL && value[0] != '\0' && value[0] != '0';
 }
 
+static unsigned long number(const char *name)
+{
+    const char *value = getenv(name);
+    return value != NULL ? strtoul(value, NULL, 10) : 0;
+}
+
+/*
+ * Runs before the program's own initialisation: the libraries a program
+ * loads are initialised before the program itself.
+ */
+__attribute__((constructor)) static void useUpDescriptors(void)
+{
+    noDescriptorFree = switchedOn("FAULT_NO_DESCRIPTOR_FREE");
+    if (noDescriptorFree) {
+        /* A new descriptor takes the lowest free number, which the limit
+           now forbids. */
+        struct rlimit limit;
+        int lowestFree = 0;
+        while (fcntl(lowestFree, F_GETFD) != -1) {
+            ++lowestFree;
+        }
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = (rlim_t)lowestFree;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 static int activeMain(int argc, char **argv, char **envp)
 {
-    const char *nth = getenv("FAULT_ALLOC_NTH");
-    failAt = nth != NULL ? strtoul(nth, NULL, 10) : 0;
-    const char *nothing = getenv("FAULT_WRITE_NOTHING");
-    for (; nothing != NULL && *nothing != '\0'; ++nothing) {
-        if (*nothing >= '0' && *nothing <= '9') {
-            writeNothing[*nothing - '0'] = 1;
-        }
+    failAt = number("FAULT_ALLOC_NTH");
+    if (failAt == 0) {
+        failAt = number("FAULT_ALLOC_FROM");
+        failForGood = 1;
     }
+    outputTakesNothing = switchedOn("FAULT_STDOUT_TAKES_NOTHING");
+    errorTakesNothing = switchedOn("FAULT_STDERR_TAKES_NOTHING");
     outputWasOpen = fcntl(STDOUT_FILENO, F_GETFD) != -1;
-    closeFails = switchedOn("FAULT_CLOSE_EIO");
+    closeFails = switchedOn("FAULT_STDOUT_CLOSE_EIO");
     active = 1;
     return realMain(argc, argv, envp);
 }

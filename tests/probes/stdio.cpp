@@ -1,9 +1,12 @@
-// Writes its text through the C library's standard output alone; the check
-// at exit must learn whether it arrived.
+// Writes more than the C library buffers through its standard output alone,
+// so that a failed write happens before the check at exit, which learns of
+// it only that it happened.
 #include <cstdio>
+#include <string>
 
 int main()
 {
-    std::fputs("written through stdio\n", stdout);
+    const std::string text(100000, 'x');
+    std::fputs(text.c_str(), stdout);
     return 0;
 }

@@ -1,0 +1,6 @@
+// Writes nothing at all: however standard output is set up, the check at
+// exit has nothing to report.
+int main()
+{
+    return 0;
+}
