@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Usage: write_errors.sh TABLE ROW [FAULT_LIBRARY] -- COMMAND [ARG...]
+# Usage: write_errors.sh TABLE ROW LF|CRLF [FAULT_LIBRARY] -- COMMAND [ARG...]
 #
 # Runs COMMAND as the ROW-th case of the table TABLE (counted from 1, among
 # the lines that are cases) has it run, and checks that it ends with the
-# exit status and the standard error that the row gives.
+# exit status and the standard error that the row gives, with each newline
+# written as the third argument says: CRLF for programs built for Windows.
 set -u -o pipefail
 table=$1
 row=$2
-shift 2
+line_ends=$3
+shift 3
 faults=
 if [ "$1" != -- ]; then
     faults=$1
@@ -30,6 +32,9 @@ case=$(trim "$case")
 want_status=$(trim "$want_status")
 want_stderr=$(trim "$want_stderr")
 printf -v expected '%b' "$want_stderr"
+if [ "$line_ends" = CRLF ]; then
+    expected=${expected//$'\n'/$'\r\n'}
+fi
 
 # An ignored SIGPIPE is inherited, so that a write to a pipe without a
 # reader fails with EPIPE instead of ending the program by the signal.
