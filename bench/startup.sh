@@ -5,6 +5,8 @@
 # directory, for comparing, say, the dynamically linked build with the static
 # one:  cmake --workflow --preset default && cmake --workflow --preset static &&
 #       bench/startup.sh build/default build/static
+# A build by a multi-configuration generator holds the programs in a folder
+# per configuration: CONFIG names it (default RelWithDebInfo).
 set -eu
 runs=500
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then
@@ -19,7 +21,8 @@ printf '%-24s %-12s %10s\n' build program "µs/run"
 for dir in "$@"; do
     for demo in list_demo deque_demo vector_demo; do
         program=$dir/$demo/$demo
-        [ -x "$program" ] || { echo "no $program: build it first" >&2; exit 1; }
+        [ -x "$program" ] || program=$dir/$demo/${CONFIG:-RelWithDebInfo}/$demo
+        [ -x "$program" ] || { echo "no $demo in $dir: build it first" >&2; exit 1; }
         "$program" >/dev/null # warm the page cache
         seconds=$({ time for ((i = 0; i < runs; i++)); do "$program" >/dev/null; done; } 2>&1)
         awk -v dir="$dir" -v demo="$demo" -v seconds="$seconds" -v runs="$runs" \

@@ -16,8 +16,8 @@ int main()
     values.push_back(1.1);
 
     std::cout << "values contains: ";
-    // The condition asks for the size before every pass; that costs nothing,
-    // and nothing in the loop changes how many elements there are.
+    // The size is asked for again before every pass, as a loop that could
+    // change the queue would have to.
     for (std::deque<double>::size_type i = 0; i < values.size(); ++i) {
         std::cout << values[i] << ' ';
     }

@@ -3,8 +3,9 @@
 # Runs COMMAND with empty standard input and passes when its standard output
 # is FILE to the byte, its standard error is empty and its exit status is 0.
 # The streams go to files in DIR and are compared as files, byte for byte.
-# On failure it names the first byte that differs and shows both texts with
-# every line end marked: "$" for a newline and "^M" for a carriage return.
+# On failure it names the first byte that differs, counting bytes and lines
+# from 1, and shows both texts with every line end marked: "$" for a newline
+# and "^M" for a carriage return.
 set(command)
 set(in_command FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -60,7 +61,8 @@ if(NOT got STREQUAL want)
         endif()
         math(EXPR offset "${offset} + 1")
     endwhile()
-    list(APPEND failures "standard output differs from ${EXPECTED}: ${got_size} bytes, expected ${want_size}; first difference at byte ${offset} (line ${line})")
+    math(EXPR byte "${offset} + 1")
+    list(APPEND failures "standard output differs from ${EXPECTED}: ${got_size} bytes, expected ${want_size}; first difference at byte ${byte} (line ${line})")
     show("expected" "${EXPECTED}")
     show("actual" "${WORK_DIR}/stdout")
 endif()
