@@ -3,4 +3,5 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(triplet aarch64-linux-gnu)
 set(qemu_cpu aarch64)
+set(loader ld-linux-aarch64.so.1)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

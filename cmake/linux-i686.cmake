@@ -4,4 +4,5 @@
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(triplet i686-linux-gnu)
 set(qemu_cpu i386)
+set(loader ld-linux.so.2)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

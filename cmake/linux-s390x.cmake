@@ -3,4 +3,5 @@
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(triplet s390x-linux-gnu)
 set(qemu_cpu s390x)
+set(loader ld64.so.1)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)
