@@ -1,12 +1,14 @@
-# LLVM's libc++ 19 for Clang 19, which the presets that use this file choose
-# (Debian 12: clang-19). libc++ 19 comes from Debian's libc++-19-dev and
-# libc++abi-19-dev where they are installed (under /usr/lib/llvm-19), and
-# otherwise from the copy that `.ci/unpack-libcxx 19` unpacks into
-# build/libc++-19 beside the libc++ the machine has. Either way the build
-# uses the headers and libraries of 19 alone: the compiler would otherwise
-# take the headers in /usr/include/c++/v1, which are those of whatever
-# libc++ is installed. The programs find the libraries at run time through
-# the path written into them.
+# Clang 19 (Debian 12: clang-19) with LLVM's libc++ 19. libc++ 19 comes from
+# Debian's libc++-19-dev and libc++abi-19-dev where they are installed (under
+# /usr/lib/llvm-19), and otherwise from the copy that `.ci/unpack-libcxx 19`
+# unpacks into build/libc++-19 beside the libc++ the machine has. Either way
+# the build uses the headers and libraries of 19 alone: the compiler would
+# otherwise take the headers in /usr/include/c++/v1, which are those of
+# whatever libc++ is installed. The programs find the libraries at run time
+# through the path written into them.
+set(CMAKE_C_COMPILER clang-19)
+set(CMAKE_CXX_COMPILER clang++-19)
+
 set(installed /usr/lib/llvm-19)
 get_filename_component(unpacked ${CMAKE_CURRENT_LIST_DIR}/../build/libc++-19/usr/lib/llvm-19 ABSOLUTE)
 if(EXISTS ${installed}/include/c++/v1/version)
