@@ -2,11 +2,10 @@
 // so that a failed write happens before the check at exit, which learns of
 // it only that it happened.
 #include <cstdio>
-#include <string>
 
 int main()
 {
-    const std::string text(100000, 'x');
-    std::fputs(text.c_str(), stdout);
+    static const char text[100000] = {};
+    std::fwrite(text, 1, sizeof text, stdout);
     return 0;
 }
