@@ -1,9 +1,9 @@
 # What the Linux cross builds share, included by cmake/linux-<cpu>.cmake once
 # it has set `triplet` (Debian's name of the target, as in g++-<triplet>),
 # `qemu_cpu` (the CPU in the name of QEMU's binary for it) and `loader` (the
-# file name of the target's dynamic loader). Builds with Debian's cross GCC, finds the target's libraries under
-# /usr/<triplet>, and runs the programs under QEMU's user mode, when it is
-# there.
+# file name of the target's dynamic loader). Builds with Debian's cross GCC,
+# finds the target's libraries under /usr/<triplet>, and runs the programs
+# under QEMU's user mode, when it is there.
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${triplet}-gcc)

@@ -16,8 +16,7 @@ int main()
     values.push_back(1.1);
 
     std::cout << "values contains: ";
-    // The size is asked for again before every pass, as a loop that could
-    // change the queue would have to.
+    // A deque reads by index as an array does, up to its size.
     for (std::deque<double>::size_type i = 0; i < values.size(); ++i) {
         std::cout << values[i] << ' ';
     }

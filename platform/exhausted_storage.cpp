@@ -1,6 +1,7 @@
 // When the heap has no storage left, the program ends at once with a
 // message instead of an exception: pending standard output is flushed, the
 // message follows it on standard error, and the process exits with status 1.
+// This holds for new (std::nothrow) too, which then never returns null.
 #include <cstdlib>
 #include <iostream>
 #include <new>

@@ -2,21 +2,27 @@
 // so when it did not.
 //
 // std::cout writes through a buffer of this file's own straight to
-// descriptor 1; std::cerr and std::clog share one to descriptor 2. A buffer
-// keeps the reason of its first failed write. At normal termination the
-// check drains both buffers, flushes the C library's standard output, and
-// closes a duplicate of descriptor 1 made at start: some file systems report
-// a lost write only when a file is closed. If any of that failed, standard
-// error gets "write error", with the system's reason where one is known, and
-// the process ends with status 1, so that lost output never passes for
-// success.
+// descriptor 1, and std::cerr through one to descriptor 2. A buffer keeps
+// the reason of its first failed write. At normal termination the check
+// drains both buffers, flushes the C library's standard output, and closes
+// a duplicate of descriptor 1 made at start: some file systems report a
+// lost write only when a file is closed. If any of that failed, standard
+// error gets "write error", with the reason of the first failure where the
+// system gave one, and the process ends with status 1, so that lost output
+// never passes for success.
 //
 // What this changes in a program's standard C++ behaviour:
-// - std::cout no longer writes through the C library's stdout, so text
-//   written with both printf and std::cout comes out in the wrong order.
-// - A write that takes nothing counts as failed, and is not retried; the C
-//   library retries one without end, so text written through its streams
-//   can still hang the program. The programs write through std::cout alone.
+// - std::cout no longer writes through the C library's stdout: text written
+//   with both printf and std::cout comes out in the wrong order, and a
+//   terminal gets std::cout's text only when it is flushed or the program
+//   ends normally, not line by line.
+// - The check covers text written through the two buffers and through
+//   stdout; a stream that the program gives another buffer, or unties
+//   from stdio with sync_with_stdio(false), is not checked.
+// - A write that takes nothing counts as failed, and is not retried. The C
+//   library retries one without end, so text written through its streams,
+//   std::clog's included, can still hang the program; the programs write
+//   through std::cout and std::cerr alone.
 // - When no descriptor is free for the duplicate at start, the check closes
 //   descriptor 1 itself instead, as its last step: exit handlers that run
 //   after it find standard output closed. The other choice, not closing,
@@ -49,7 +55,7 @@ const char *describe(int reason);
 
 class DescriptorBuffer final : public std::streambuf {
 public:
-    explicit DescriptorBuffer(int descriptor) : descriptor_(descriptor) { empty(); }
+    explicit DescriptorBuffer(int descriptor) : descriptor_(descriptor) { startOver(); }
 
     // 0 while every write succeeded.
     [[nodiscard]] int firstFailure() const { return firstFailure_; }
@@ -77,17 +83,17 @@ protected:
                 if (firstFailure_ == 0) {
                     firstFailure_ = taken < 0 ? errno : unknownReason;
                 }
-                empty();
+                startOver();
                 return -1;
             }
             next += taken;
         }
-        empty();
+        startOver();
         return 0;
     }
 
 private:
-    void empty() { setp(area_.data(), area_.data() + area_.size()); }
+    void startOver() { setp(area_.data(), area_.data() + area_.size()); }
 
     std::array<char, 4096> area_{};
     int descriptor_;
@@ -96,11 +102,12 @@ private:
 
 class OutputCheck {
 public:
-    // The duplicate is made now, before the program can have used up the
-    // descriptors.
+    // std::cerr too, so that "out of memory" cannot hang the program on a
+    // standard error that takes nothing. The duplicate is made now, before
+    // the program can have used up the descriptors.
     OutputCheck() noexcept
         : originalOutput_(std::cout.rdbuf(&output_)), originalError_(std::cerr.rdbuf(&errors_)),
-          originalLog_(std::clog.rdbuf(&errors_)), duplicate_(duplicateOutput())
+          duplicate_(duplicateOutput())
     {
     }
 
@@ -129,7 +136,6 @@ public:
         if (reason != 0) {
             fail(reason);
         }
-        restore(std::clog, originalLog_, errors_);
         restore(std::cerr, originalError_, errors_);
         restore(std::cout, originalOutput_, output_);
     }
@@ -170,7 +176,6 @@ private:
     DescriptorBuffer errors_{standardError};
     std::streambuf *originalOutput_;
     std::streambuf *originalError_;
-    std::streambuf *originalLog_;
     int duplicate_;
 };
 
@@ -199,15 +204,9 @@ std::ptrdiff_t writeSome(int descriptor, const char *data, std::size_t size)
 
 int duplicateOutput()
 {
-    const int duplicate = _dup(standardOutput);
-    if (duplicate < 0 || duplicate > standardError) {
-        return duplicate;
-    }
-    // It took the place of a standard stream that was closed at start: keep
-    // that place taken while asking for another.
-    const int higher = duplicateOutput();
-    _close(duplicate);
-    return higher;
+    // Above 2: the C runtime holds 0, 1 and 2 taken from start, even for a
+    // standard stream that the process was started without.
+    return _dup(standardOutput);
 }
 
 int closeReason(int descriptor)
@@ -232,7 +231,13 @@ namespace {
 
 std::ptrdiff_t writeSome(int descriptor, const char *data, std::size_t size)
 {
-    return ::write(descriptor, data, size);
+    // A signal handler, should a program install one, may interrupt a
+    // write before it takes anything.
+    ssize_t taken = 0;
+    do {
+        taken = ::write(descriptor, data, size);
+    } while (taken < 0 && errno == EINTR);
+    return taken;
 }
 
 int duplicateOutput()

@@ -2,8 +2,9 @@
 # Usage: alloc_sweep.sh EXPECTED FAULT_LIBRARY -- COMMAND [ARG...]
 #
 # Runs COMMAND with the fault library preloaded and idle: it must complete,
-# exactly as without the library, and the library counts the heap
-# allocations made once main has started. Then, for every N from 1 to that
+# exactly as without the library, handing its whole text to the system in
+# one write, and the library counts the heap allocations made once main has
+# started. Then, for every N from 1 to that
 # count plus one, it runs COMMAND three more times:
 #   once:           the N-th allocation fails, and no other;
 #   for good:       the N-th and every later allocation fails;
@@ -33,7 +34,7 @@ command=("$@")
 
 # Runs the command with the given fault variables.
 run() {
-    env "$@" FAULT_ALLOC_REPORT="$work/count" LD_PRELOAD="$library" "${command[@]}" </dev/null
+    env "$@" FAULT_REPORT="$work/report" LD_PRELOAD="$library" "${command[@]}" </dev/null
 }
 
 # Whether standard output holds the beginning of the expected text (or all).
@@ -70,9 +71,12 @@ if [ "$status" -ne 0 ] || [ -s "$work/stderr" ] || ! cmp -s "$expected" "$work/s
     sed -n l "$work/stderr"
     exit 1
 fi
-count=$(cat "$work/count" 2>/dev/null)
-if [ -z "$count" ]; then
+read -r count writes <"$work/report" || {
     echo "FAIL: $library reported no allocation count for $name"
+    exit 1
+}
+if [ "$writes" -ne 1 ]; then
+    echo "FAIL: $name wrote its text in $writes writes, not in one"
     exit 1
 fi
 

@@ -8,11 +8,16 @@
  *                               realloc (counted from 1) and no other
  *   FAULT_ALLOC_FROM=N          fail the N-th call and every later one:
  *                               storage runs out for good
- *   FAULT_ALLOC_REPORT=F        at exit, write to file F how many such
- *                               calls were seen
+ *   FAULT_REPORT=F              at exit, write to file F how many such
+ *                               calls were seen, and how many calls of
+ *                               write for descriptor 1
  *   FAULT_STDOUT_TAKES_NOTHING=1, FAULT_STDERR_TAKES_NOTHING=1
- *                               every write to descriptor 1, or 2, takes
- *                               nothing and reports no error: it returns 0
+ *                               every call of write for descriptor 1, or 2,
+ *                               takes nothing and reports no error: it
+ *                               returns 0 (the C library's own streams
+ *                               write past the write function, untouched)
+ *   FAULT_STDOUT_TAKES_AT_MOST=N  every call of write for descriptor 1
+ *                               takes at most N bytes
  *   FAULT_STDOUT_CLOSE_EIO=1    closing a descriptor that refers to the
  *                               same file as descriptor 1 releases it, as
  *                               close always does, and then reports EIO
@@ -60,6 +65,8 @@ static unsigned long seen;
 static unsigned long failAt;
 static int failForGood;
 static int outputTakesNothing;
+static size_t outputTakesAtMost;
+static unsigned long outputWrites;
 static int errorTakesNothing;
 static int outputWasOpen;
 static int noDescriptorFree;
@@ -119,6 +126,12 @@ void *realloc(void *pointer, size_t size)
 
 ssize_t write(int descriptor, const void *data, size_t size)
 {
+    if (active && descriptor == STDOUT_FILENO) {
+        ++outputWrites;
+        if (outputTakesAtMost != 0 && size > outputTakesAtMost) {
+            size = outputTakesAtMost;
+        }
+    }
     if (active && ((descriptor == STDOUT_FILENO && outputTakesNothing) ||
                    (descriptor == STDERR_FILENO && errorTakesNothing))) {
         return 0;
@@ -149,7 +162,7 @@ __attribute__((destructor)) static void report(void)
 {
     static const char closed[] =
         "fault library: descriptor 1 was closed before the process ended\n";
-    const char *path = getenv("FAULT_ALLOC_REPORT");
+    const char *path = getenv("FAULT_REPORT");
     active = 0;
     if (outputWasOpen && !noDescriptorFree && fcntl(STDOUT_FILENO, F_GETFD) == -1) {
         writeThrough(STDERR_FILENO, closed, sizeof closed - 1);
@@ -157,7 +170,7 @@ __attribute__((destructor)) static void report(void)
     if (path != NULL) {
         FILE *file = fopen(path, "w");
         if (file != NULL) {
-            fprintf(file, "%lu\n", seen);
+            fprintf(file, "%lu %lu\n", seen, outputWrites);
             fclose(file);
         }
     }
@@ -177,9 +190,11 @@ static unsigned long number(const char *name)
 
 /*
  * Runs before the program's own initialisation: the libraries a program
- * loads are initialised before the program itself.
+ * loads are initialised before the program itself. The limit is lowered
+ * only now, since the loader must still open the program's libraries
+ * (a shell's ulimit -n 3 would stop it, and QEMU too).
  */
-__attribute__((constructor)) static void useUpDescriptors(void)
+__attribute__((constructor)) static void leaveNoDescriptorFree(void)
 {
     noDescriptorFree = switchedOn("FAULT_NO_DESCRIPTOR_FREE");
     if (noDescriptorFree) {
@@ -201,8 +216,9 @@ static int activeMain(int argc, char **argv, char **envp)
     failAt = number("FAULT_ALLOC_NTH");
     if (failAt == 0) {
         failAt = number("FAULT_ALLOC_FROM");
-        failForGood = 1;
+        failForGood = failAt != 0;
     }
+    outputTakesAtMost = number("FAULT_STDOUT_TAKES_AT_MOST");
     outputTakesNothing = switchedOn("FAULT_STDOUT_TAKES_NOTHING");
     errorTakesNothing = switchedOn("FAULT_STDERR_TAKES_NOTHING");
     outputWasOpen = fcntl(STDOUT_FILENO, F_GETFD) != -1;

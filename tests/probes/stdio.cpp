@@ -1,11 +1,16 @@
-// Writes more than the C library buffers through its standard output alone,
-// so that a failed write happens before the check at exit, which learns of
-// it only that it happened.
+// Writes through the C library's standard output alone: one line, which
+// the check at exit must see arrive, or with any argument more than the
+// library buffers, so that the write fails before the check, which then
+// learns of it only that it happened.
 #include <cstdio>
 
-int main()
+int main(int argc, char ** /*argv*/)
 {
-    static const char text[100000] = {};
-    std::fwrite(text, 1, sizeof text, stdout);
+    if (argc > 1) {
+        static const char zeros[100000] = {};
+        std::fwrite(zeros, 1, sizeof zeros, stdout);
+    } else {
+        std::fputs("written through stdio\n", stdout);
+    }
     return 0;
 }
