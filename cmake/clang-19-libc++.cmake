@@ -9,17 +9,21 @@
 set(CMAKE_C_COMPILER clang-19)
 set(CMAKE_CXX_COMPILER clang++-19)
 
-set(installed /usr/lib/llvm-19)
-get_filename_component(unpacked ${CMAKE_CURRENT_LIST_DIR}/../build/libc++-19/usr/lib/llvm-19 ABSOLUTE)
-if(EXISTS ${installed}/include/c++/v1/version)
-    set(libcxx ${installed})
-elseif(EXISTS ${unpacked}/include/c++/v1/version)
-    set(libcxx ${unpacked})
+set(libcxx_installed /usr/lib/llvm-19)
+get_filename_component(libcxx_unpacked
+    ${CMAKE_CURRENT_LIST_DIR}/../build/libc++-19/usr/lib/llvm-19 ABSOLUTE)
+if(EXISTS ${libcxx_installed}/include/c++/v1/version)
+    set(libcxx ${libcxx_installed})
+elseif(EXISTS ${libcxx_unpacked}/include/c++/v1/version)
+    set(libcxx ${libcxx_unpacked})
 else()
-    message(FATAL_ERROR "libc++ 19 is in neither ${installed} nor ${unpacked}: install "
-        "libc++-19-dev and libc++abi-19-dev, or run .ci/unpack-libcxx 19 to put a copy beside "
-        "the libc++ this machine has")
+    message(FATAL_ERROR "libc++ 19 is in neither ${libcxx_installed} nor ${libcxx_unpacked}: "
+        "install libc++-19-dev and libc++abi-19-dev, or run .ci/unpack-libcxx 19 to put a copy "
+        "beside the libc++ this machine has")
 endif()
 
 set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${libcxx}/include/c++/v1")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-stdlib=libc++ -L${libcxx}/lib -Wl,-rpath,${libcxx}/lib")
+unset(libcxx_installed)
+unset(libcxx_unpacked)
+unset(libcxx)

@@ -23,7 +23,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # reaches the program's loader alone. The static build of QEMU, since the
 # host's loader would take that LD_PRELOAD for the dynamic one.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
-    find_program(QEMU qemu-${qemu_cpu}-static NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+    find_program(QEMU qemu-${qemu_cpu}-static REQUIRED)
     set(CMAKE_CROSSCOMPILING_EMULATOR
         ${QEMU} /usr/${triplet}/lib/${loader} --library-path /usr/${triplet}/lib)
 endif()
+unset(triplet)
+unset(qemu_cpu)
+unset(loader)

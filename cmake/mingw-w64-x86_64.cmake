@@ -22,10 +22,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # its installers of .NET and a browser engine, and its desktop menu entries
 # out of the runs.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
-    find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+    find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
     # env, not cmake -E env, which runs Wine as a child of its own with
     # standard streams that may differ from those it was given.
     set(CMAKE_CROSSCOMPILING_EMULATOR
         env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
         WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d ${WINE})
 endif()
+unset(triplet)

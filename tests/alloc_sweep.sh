@@ -4,8 +4,8 @@
 # Runs COMMAND with the fault library preloaded and idle: it must complete,
 # exactly as without the library, handing its whole text to the system in
 # one write, and the library counts the heap allocations made once main has
-# started. Then, for every N from 1 to that
-# count plus one, it runs COMMAND three more times:
+# started. Then, for every N from 1 to that count plus one, it runs COMMAND
+# three more times:
 #   once:           the N-th allocation fails, and no other;
 #   for good:       the N-th and every later allocation fails;
 #   stderr closed:  the N-th allocation fails, with standard error closed.
