@@ -45,11 +45,16 @@ output_is_prefix() {
     [[ $expected_text == "$text"* ]]
 }
 
+# Whether the last run wrote the whole text and ended with 0, with nothing on
+# standard error if it was open: completed true|false.
+completed() {
+    [ "$status" -eq 0 ] && cmp -s "$expected" "$work/stdout" && { ! $1 || [ ! -s "$work/stderr" ]; }
+}
+
 # Counts the last run as complete or exhausted, or reports it as failed.
 sort_run() {
     local how=$1 stderr_open=$2
-    if [ "$status" -eq 0 ] && cmp -s "$expected" "$work/stdout" &&
-        { ! $stderr_open || [ ! -s "$work/stderr" ]; }; then
+    if completed "$stderr_open"; then
         complete=$((complete + 1))
         return
     fi
@@ -66,7 +71,7 @@ sort_run() {
 
 run FAULT_ALLOC_NTH=0 >"$work/stdout" 2>"$work/stderr"
 status=$?
-if [ "$status" -ne 0 ] || [ -s "$work/stderr" ] || ! cmp -s "$expected" "$work/stdout"; then
+if ! completed true; then
     echo "FAIL: $name does not complete with the fault library loaded and idle (status $status)"
     sed -n l "$work/stderr"
     exit 1
