@@ -22,8 +22,10 @@ else()
         "beside the libc++ this machine has")
 endif()
 
-set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem ${libcxx}/include/c++/v1")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-stdlib=libc++ -L${libcxx}/lib -Wl,-rpath,${libcxx}/lib")
+# The flags are command-line text: the folders are quoted, since the source
+# folder's path may have spaces.
+set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem \"${libcxx}/include/c++/v1\"")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-stdlib=libc++ \"-L${libcxx}/lib\" \"-Wl,-rpath,${libcxx}/lib\"")
 unset(libcxx_installed)
 unset(libcxx_unpacked)
 unset(libcxx)
