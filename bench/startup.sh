@@ -3,7 +3,8 @@
 #
 # Prints the mean wall time of one run of each program from each build
 # directory, for comparing, say, the dynamically linked build with the static
-# one:  cmake --workflow --preset default && cmake --workflow --preset static &&
+# one:  cmake --preset default && cmake --build build/default &&
+#       cmake --preset static && cmake --build build/static &&
 #       bench/startup.sh build/default build/static
 # A build by a multi-configuration generator holds the programs in a folder
 # per configuration: CONFIG names it (default RelWithDebInfo).
