@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Usage: alloc_sweep.sh EXPECTED FAULT_LIBRARY -- COMMAND [ARG...]
 #
+# FAULT_LIBRARY is given to LD_PRELOAD as it is, so it must hold no space
+# or colon: a name relative to the current folder will do.
 # Runs COMMAND with the fault library preloaded and idle: it must complete,
 # exactly as without the library, handing its whole text to the system in
 # one write, and the library counts the heap allocations made once main has
