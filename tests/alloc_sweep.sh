@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
 # Usage: alloc_sweep.sh EXPECTED FAULT_LIBRARY -- COMMAND [ARG...]
 #
-# FAULT_LIBRARY is given to LD_PRELOAD as it is, so it must hold no space
-# or colon: a name relative to the current folder will do.
 # Runs COMMAND with the fault library preloaded and idle: it must complete,
 # exactly as without the library, handing its whole text to the system in
 # one write, and the library counts the heap allocations made once main has
@@ -21,6 +19,9 @@
 # With standard error closed, nothing is said about it, and nothing may end
 # up in standard output instead. At least one run must end exhausted: a
 # sweep that injected nothing proves nothing.
+#
+# FAULT_LIBRARY is given to LD_PRELOAD as it is, so it must hold no space
+# or colon: a name relative to the current folder will do.
 set -u
 expected=$1
 library=$2
