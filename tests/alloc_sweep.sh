@@ -5,7 +5,7 @@
 # exactly as without the library, handing its whole text to the system in
 # one write, and the library counts the heap allocations made once main has
 # started. Then, for every N from 1 to that count plus one, it runs COMMAND
-# three more times:
+# in three ways:
 #   once:           the N-th allocation fails, and no other;
 #   for good:       the N-th and every later allocation fails;
 #   stderr closed:  the N-th allocation fails, with standard error closed.
@@ -13,11 +13,15 @@
 #   complete:  standard output is EXPECTED, standard error empty, status 0
 #              (the failed allocation was one the program could do without);
 #   exhausted: standard output is a prefix of EXPECTED, standard error is
-#              exactly "out of memory", status 1, and with both streams in
-#              one file the message comes after all of that output.
+#              exactly "out of memory", status 1. Such a run with standard
+#              error open is made once more with both streams in one file,
+#              where the message must come after all of that output.
 # With standard error closed, nothing is said about it, and nothing may end
 # up in standard output instead. At least one run must end exhausted: a
 # sweep that injected nothing proves nothing.
+#
+# FAULT_LIBRARY is given to LD_PRELOAD as it is, so it must hold no space
+# or colon: a name relative to the current folder will do.
 set -u
 expected=$1
 library=$2
@@ -87,6 +91,7 @@ fi
 
 complete=0
 exhausted=0
+again=0
 failed=0
 for ((nth = 1; nth <= count + 1; nth++)); do
     for variable in FAULT_ALLOC_NTH FAULT_ALLOC_FROM; do
@@ -95,6 +100,7 @@ for ((nth = 1; nth <= count + 1; nth++)); do
         status=$?
         if sort_run "$how" true && [ "$status" -eq 1 ]; then
             cat "$work/stdout" "$work/message" >"$work/ordered"
+            again=$((again + 1))
             run "$variable=$nth" >"$work/stdout" 2>&1
             if ! cmp -s "$work/ordered" "$work/stdout"; then
                 echo "FAIL: $name, $how: the message is not written after the pending output"
@@ -108,7 +114,7 @@ for ((nth = 1; nth <= count + 1; nth++)); do
     sort_run "allocation $nth of $count failing, standard error closed" false
 done
 
-echo "$name: $count allocations after main; $((3 * (count + 1))) runs: $complete complete, $exhausted exhausted storage, $failed failed"
+echo "$name: $count allocations after main; $((3 * (count + 1) + again)) runs: $complete complete, $exhausted exhausted storage, $again of those again with both streams in one file; $failed failed"
 if [ "$exhausted" -eq 0 ]; then
     echo "FAIL: no run of $name ended in exhausted storage, so no failure was injected"
     failed=$((failed + 1))

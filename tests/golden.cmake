@@ -1,8 +1,10 @@
-# Usage: cmake -DEXPECTED=FILE -DWORK_DIR=DIR -P golden.cmake -- COMMAND [ARG...]
+# Usage: cmake -DEXPECTED=FILE -DWORK_DIR=DIR [-DWRITES=N] -P golden.cmake -- COMMAND [ARG...]
 #
 # Runs COMMAND with empty standard input and passes when its standard output
 # is FILE to the byte, its standard error is empty and its exit status is 0.
 # The streams go to files in DIR and are compared as files, byte for byte.
+# With WRITES, COMMAND preloads the fault library, whose report (in DIR)
+# must count N writes to standard output: the fault injected took effect.
 # On failure it names the first byte that differs, counting bytes and lines
 # from 1, and shows both texts with every line end marked: "$" for a newline
 # and "^M" for a carriage return.
@@ -23,6 +25,9 @@ endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 file(WRITE "${WORK_DIR}/stdin" "")
+if(DEFINED WRITES)
+    set(ENV{FAULT_REPORT} "${WORK_DIR}/report")
+endif()
 execute_process(COMMAND ${command}
     INPUT_FILE "${WORK_DIR}/stdin"
     OUTPUT_FILE "${WORK_DIR}/stdout"
@@ -74,6 +79,18 @@ endif()
 if(NOT status STREQUAL "0")
     list(APPEND failures "exit status ${status}, expected 0")
 endif()
+if(DEFINED WRITES)
+    # The report reads "ALLOCATIONS WRITES".
+    set(report)
+    if(EXISTS "${WORK_DIR}/report")
+        file(READ "${WORK_DIR}/report" report)
+    endif()
+    if(NOT report MATCHES "^[0-9]+ ([0-9]+)\n$")
+        list(APPEND failures "the fault library wrote no report")
+    elseif(NOT CMAKE_MATCH_1 EQUAL WRITES)
+        list(APPEND failures "writes to standard output: ${CMAKE_MATCH_1}, expected ${WRITES}")
+    endif()
+endif()
 
 list(GET command -1 program)
 get_filename_component(program "${program}" NAME)
@@ -82,4 +99,8 @@ if(failures)
     message(FATAL_ERROR "${program}:\n  ${failures}")
 endif()
 file(SIZE "${EXPECTED}" size)
-message("ok: ${program} wrote the ${size} expected bytes, nothing on standard error, status 0")
+set(writes)
+if(DEFINED WRITES)
+    set(writes " in ${WRITES} writes")
+endif()
+message("ok: ${program} wrote the ${size} expected bytes${writes}, nothing on standard error, status 0")

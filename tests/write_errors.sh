@@ -5,6 +5,8 @@
 # the lines that are cases) has it run, and checks that it ends with the
 # exit status and the standard error that the row gives, with each newline
 # written as the third argument says: CRLF for programs built for Windows.
+# FAULT_LIBRARY is what the row's LD_PRELOAD gets, so it must hold no space
+# or colon: a name relative to the current folder will do.
 set -u -o pipefail
 table=$1
 row=$2
