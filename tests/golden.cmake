@@ -1,7 +1,10 @@
-# Usage: cmake -DEXPECTED=FILE -DWORK_DIR=DIR [-DWRITES=N] -P golden.cmake -- COMMAND [ARG...]
+# Usage: cmake -DEXPECTED=FILE -DWORK_DIR=DIR [-DWRITES=N] [-DERRORS=FILE|ANY]
+#        [-DSTATUS=N] -P golden.cmake -- COMMAND [ARG...]
 #
 # Runs COMMAND with empty standard input and passes when its standard output
 # is FILE to the byte, its standard error is empty and its exit status is 0.
+# With ERRORS, standard error must be that file to the byte instead, or with
+# ANY is not looked at; with STATUS, the exit status must be N.
 # The streams go to files in DIR and are compared as files, byte for byte.
 # With WRITES, COMMAND preloads the fault library, whose report (in DIR)
 # must count N writes to standard output: the fault injected took effect.
@@ -20,6 +23,10 @@ foreach(index RANGE 1 ${last})
 endforeach()
 if(NOT EXPECTED OR NOT WORK_DIR OR NOT command)
     message(FATAL_ERROR "usage: cmake -DEXPECTED=FILE -DWORK_DIR=DIR -P golden.cmake -- COMMAND [ARG...]")
+endif()
+
+if(NOT DEFINED STATUS)
+    set(STATUS 0)
 endif()
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -72,12 +79,24 @@ if(NOT got STREQUAL want)
     show("actual" "${WORK_DIR}/stdout")
 endif()
 file(SIZE "${WORK_DIR}/stderr" error_size)
-if(NOT error_size EQUAL 0)
+set(errors_said "nothing on standard error")
+if(ERRORS STREQUAL "ANY")
+    set(errors_said "standard error not looked at")
+elseif(ERRORS)
+    set(errors_said "standard error as expected")
+    file(SHA256 "${ERRORS}" want)
+    file(SHA256 "${WORK_DIR}/stderr" got)
+    if(NOT got STREQUAL want)
+        list(APPEND failures "standard error differs from ${ERRORS}")
+        show("expected standard error" "${ERRORS}")
+        show("standard error" "${WORK_DIR}/stderr")
+    endif()
+elseif(NOT error_size EQUAL 0)
     list(APPEND failures "standard error is not empty")
     show("standard error" "${WORK_DIR}/stderr")
 endif()
-if(NOT status STREQUAL "0")
-    list(APPEND failures "exit status ${status}, expected 0")
+if(NOT status STREQUAL STATUS)
+    list(APPEND failures "exit status ${status}, expected ${STATUS}")
 endif()
 if(DEFINED WRITES)
     # The report reads "ALLOCATIONS WRITES".
@@ -103,4 +122,4 @@ set(writes)
 if(DEFINED WRITES)
     set(writes " in ${WRITES} writes")
 endif()
-message("ok: ${program} wrote the ${size} expected bytes${writes}, nothing on standard error, status 0")
+message("ok: ${program} wrote the ${size} expected bytes${writes}, ${errors_said}, status ${STATUS}")
