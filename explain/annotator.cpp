@@ -150,8 +150,9 @@ public:
     Annotator() : previousTie_(std::cout.tie(&tie_)) {}
     ~Annotator() override { std::cout.tie(previousTie_); }
 
-    // At exit, after the containers' destructors. A text cut short mid-line
-    // gets no closing annotation.
+    // At exit, after the containers' destructors, before any static object's:
+    // std::cout gets back the buffer it had. A text cut short mid-line gets
+    // no closing annotation.
     void close()
     {
         if (last_ == '\n') {
@@ -179,8 +180,9 @@ protected:
         return last_;
     }
 
-    // As the tie: std::cout's first output, in main. The exit step
-    // registered now runs before any static object is destroyed.
+    // First as the tie's buffer, at std::cout's first output, in main: every
+    // static object is constructed by then, so the exit step registered now
+    // runs before any of them is destroyed.
     int sync() override
     {
         if (below_ != nullptr) {
