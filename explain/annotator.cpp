@@ -6,11 +6,10 @@
 // allocates. Counting starts with the annotator's construction: the programs
 // have no static objects of their own, and the platform layer's allocate
 // nothing, so all that is counted is main's.
-#include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -57,15 +56,6 @@ void *obtain(std::size_t size, std::align_val_t alignment)
     return block;
 }
 
-void *obtainOrNull(std::size_t size, std::align_val_t alignment) noexcept
-{
-    try {
-        return obtain(size, alignment);
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
-}
-
 void release(void *block) noexcept
 {
     if (block != nullptr) {
@@ -77,6 +67,15 @@ void release(void *block) noexcept
     }
 }
 
+void *obtainOrNull(std::size_t size, std::align_val_t alignment) noexcept
+{
+    try {
+        return obtain(size, alignment);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
 const std::align_val_t plain{__STDCPP_DEFAULT_NEW_ALIGNMENT__};
 using Size = std::size_t;
 using Align = std::align_val_t;
@@ -84,9 +83,11 @@ using NoThrow = const std::nothrow_t &;
 
 } // namespace
 
+// Every replaceable form, one a line: the language has the others call
+// the plain and the aligned forms, but a tool that stands in for the
+// library's (a sanitizer, valgrind) does not. The header keeps each
+// block's size, so a delete told the size and alignment needs neither.
 // clang-format off
-// Every replaceable form, one a line. The header keeps each block's size, so
-// a delete told the size and alignment needs neither.
 void *operator new(Size n) { return obtain(n, plain); }
 void *operator new[](Size n) { return obtain(n, plain); }
 void *operator new(Size n, Align a) { return obtain(n, a); }
@@ -114,28 +115,24 @@ namespace {
 void finish();
 
 // Straight into std::cerr's buffer: its operator<< would flush std::cout.
+// Three columns for blocks and five for bytes; "1 block " keeps them.
 void annotate(const char *label, const Counts &from, const Counts &to)
 {
-    char text[160];
-    char *end = text;
-    const auto append = [&end](const char *word) {
-        end = std::copy(word, word + std::strlen(word), end);
-    };
-    append(label);
-    append(from == to ? "untouched" : "allocated");
-    for (std::size_t i = 0; i < to.size() && from != to; ++i) {
-        append(i == 2 ? "   freed" : "");
-        char digits[24];
-        char *last = std::to_chars(digits, digits + sizeof digits, to[i] - from[i]).ptr;
-        // Four columns for blocks and six for bytes, a space before each.
-        const std::ptrdiff_t width = i % 2 == 0 ? 4 : 6;
-        end = std::fill_n(end, std::max<std::ptrdiff_t>(width - (last - digits), 1), ' ');
-        end = std::copy(digits, last, end);
-        append(i % 2 == 0 ? " block" : " byte");
-        append(to[i] - from[i] == 1 ? " " : "s");
+    std::array<unsigned long long, 4> change{};
+    std::array<const char *, 4> plural{};
+    for (std::size_t i = 0; i < change.size(); ++i) {
+        change[i] = to[i] - from[i];
+        plural[i] = change[i] == 1 ? " " : "s";
     }
-    append("\n");
-    std::cerr.rdbuf()->sputn(text, end - text);
+    char text[160];
+    const int length =
+        from == to ? std::snprintf(text, sizeof text, "%suntouched\n", label)
+                   : std::snprintf(text, sizeof text,
+                                   "%sallocated %3llu block%s %5llu byte%s   freed %3llu block%s "
+                                   "%5llu byte%s\n",
+                                   label, change[0], plural[0], change[1], plural[1], change[2],
+                                   plural[2], change[3], plural[3]);
+    std::cerr.rdbuf()->sputn(text, length);
     std::cerr.rdbuf()->pubsync();
 }
 
