@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <locale>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -144,7 +145,18 @@ void annotate(const char *label, const Counts &from, const Counts &to)
 // the system constructed them in.
 class Annotator final : public std::streambuf {
 public:
-    Annotator() : previousTie_(std::cout.tie(&tie_)) {}
+    Annotator() : previousTie_(std::cout.tie(&tie_))
+    {
+        // A library may make the facets that format numbers on first use,
+        // from the heap, and free them after exit: made now, they are no
+        // step's traffic.
+        const std::locale locale = std::cout.getloc();
+        static_cast<void>(std::use_facet<std::ctype<char>>(locale));
+        static_cast<void>(std::use_facet<std::numpunct<char>>(locale));
+        static_cast<void>(std::use_facet<std::num_put<char>>(locale));
+        previous_ = heap;
+        lineStart_ = heap;
+    }
     ~Annotator() override { std::cout.tie(previousTie_); }
 
     // At exit, after the containers' destructors, before any static object's:
@@ -198,8 +210,8 @@ private:
     std::streambuf *below_ = nullptr;
     // The heap's counts when the line before started and when this one did;
     // at first, both when the annotator was constructed.
-    Counts previous_ = heap;
-    Counts lineStart_ = heap;
+    Counts previous_{};
+    Counts lineStart_{};
     int_type last_ = traits_type::eof();
 };
 
