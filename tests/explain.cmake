@@ -8,16 +8,7 @@
 # - each row of the table FILE for NAME holds for the line it names;
 # - all that was allocated was freed: blocks and bytes, summed over all the
 #   annotations, the one at exit included.
-set(command)
-set(in_command FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(index RANGE 1 ${last})
-    if(in_command)
-        list(APPEND command "${CMAKE_ARGV${index}}")
-    elseif(CMAKE_ARGV${index} STREQUAL "--")
-        set(in_command TRUE)
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
 if(NOT CASES OR NOT PROGRAM OR NOT WORK_DIR OR NOT command)
     message(FATAL_ERROR "usage: cmake -DCASES=FILE -DPROGRAM=NAME -DWORK_DIR=DIR -P explain.cmake -- COMMAND [ARG...]")
 endif()

@@ -11,16 +11,7 @@
 # On failure it names the first byte that differs, counting bytes and lines
 # from 1, and shows both texts with every line end marked: "$" for a newline
 # and "^M" for a carriage return.
-set(command)
-set(in_command FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(index RANGE 1 ${last})
-    if(in_command)
-        list(APPEND command "${CMAKE_ARGV${index}}")
-    elseif(CMAKE_ARGV${index} STREQUAL "--")
-        set(in_command TRUE)
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
 if(NOT EXPECTED OR NOT WORK_DIR OR NOT command)
     message(FATAL_ERROR "usage: cmake -DEXPECTED=FILE -DWORK_DIR=DIR -P golden.cmake -- COMMAND [ARG...]")
 endif()
