@@ -1,11 +1,12 @@
 # Usage: cmake -P .ci/configurations.cmake
 #
 # Prints the configurations that CMakePresets.json names, one line each:
-#   NAME|BUILD_TYPE|BINARY_DIR|LEFT_OUT|DESCRIPTION
+#   NAME|BUILD_TYPE|BINARY_DIR|LEFT_OUT
 # A configuration is a configure preset that is not hidden. BUILD_TYPE and
 # BINARY_DIR are its own or those it inherits (the binary folder relative to
 # the source folder), LEFT_OUT is empty where its condition holds on this
-# host and otherwise says why not, and DESCRIPTION is its display name.
+# host and otherwise says why not. Each must be described, once: its display
+# name, which `cmake --list-presets` shows.
 get_filename_component(source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 file(READ "${source_dir}/CMakePresets.json" presets)
 string(JSON count LENGTH "${presets}" configurePresets)
@@ -64,7 +65,7 @@ foreach(index RANGE ${last})
         continue()
     endif()
     string(JSON description ERROR_VARIABLE missing GET "${presets}" configurePresets ${index} displayName)
-    if(missing)
+    if(missing OR description STREQUAL "")
         message(FATAL_ERROR "configure preset ${name} has no displayName")
     endif()
     look_up(${name} build_type cacheVariables CMAKE_BUILD_TYPE)
@@ -89,5 +90,5 @@ foreach(index RANGE ${last})
     if(build_type STREQUAL "" OR binary_dir STREQUAL "")
         message(FATAL_ERROR "configure preset ${name} names no CMAKE_BUILD_TYPE or binaryDir")
     endif()
-    message("${name}|${build_type}|${binary_dir}|${left_out}|${description}")
+    message("${name}|${build_type}|${binary_dir}|${left_out}")
 endforeach()
