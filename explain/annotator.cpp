@@ -148,8 +148,9 @@ public:
     Annotator() : previousTie_(std::cout.tie(&tie_))
     {
         // A library may make the facets that format numbers on first use,
-        // from the heap, and free them after exit: made now, they are no
-        // step's traffic.
+        // from the heap, and free them after exit (Microsoft's does, where
+        // it is linked in, and so reaches this operator new): made now,
+        // they are no step's traffic.
         const std::locale locale = std::cout.getloc();
         static_cast<void>(std::use_facet<std::ctype<char>>(locale));
         static_cast<void>(std::use_facet<std::numpunct<char>>(locale));
