@@ -17,17 +17,14 @@
 # a CR LF, which a Windows program writes, as a newline: the line ends are
 # the output tests' to check, not these.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
-if(NOT CASES OR NOT CASE OR NOT WORK_DIR OR NOT command)
-    message(FATAL_ERROR "usage: cmake -DCASES=FILE -DCASE=NAME -DWORK_DIR=DIR -P annotated.cmake -- [EMULATOR...] PLAIN EXPLAINED")
+set(emulator ${command})
+list(POP_BACK emulator explained)
+list(POP_BACK emulator plain)
+stop_reason(stop USAGE "cmake -DCASES=FILE -DCASE=NAME -DWORK_DIR=DIR -P annotated.cmake -- [EMULATOR...] PLAIN EXPLAINED"
+    NEEDS CASES CASE WORK_DIR plain PROGRAMS "${plain}" "${explained}")
+if(stop)
+    message(FATAL_ERROR "${stop}")
 endif()
-list(POP_BACK command explained)
-list(POP_BACK command plain)
-foreach(program_path IN ITEMS "${plain}" "${explained}")
-    if(NOT EXISTS "${program_path}")
-        get_filename_component(program "${program_path}" NAME)
-        message(FATAL_ERROR " ${program} is not built: build it with $ENV{DEMOS_BUILD_COMMAND}")
-    endif()
-endforeach()
 
 file(STRINGS "${CASES}" rows REGEX "^${CASE} *\\|")
 list(LENGTH rows count)
@@ -49,7 +46,7 @@ list(GET texts 1 want_notes)
 
 make_work_dir("${WORK_DIR}" work)
 foreach(build plain explained)
-    execute_process(COMMAND ${command} ${${build}} ${CASE} INPUT_FILE "${work}/stdin"
+    execute_process(COMMAND ${emulator} ${${build}} ${CASE} INPUT_FILE "${work}/stdin"
         OUTPUT_FILE "${work}/${build}.stdout" ERROR_FILE "${work}/${build}.stderr"
         RESULT_VARIABLE ${build}_status)
     file(READ "${work}/${build}.stdout" ${build}_output)

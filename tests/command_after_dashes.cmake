@@ -1,12 +1,8 @@
 # For the test scripts run as `cmake ... -P SCRIPT -- COMMAND [ARG...]`:
-# sets `command` to the list of what follows "--", and gives them
+# sets `command` to the list of what follows "--", `program_path` to its
+# last word, the program (which the command may run under a tool), and
+# `program` to that file's name; and gives them stop_reason and
 # make_work_dir.
-#
-# A script whose program is not built stops at once, in one line (an
-# interrupted build leaves a test nothing to run, and its failure says so,
-# no more), with the command that builds it, which the tests' environment
-# gives: at the script's top level, where CMake shows no call stack, and
-# with a space first, which keeps CMake from breaking the line.
 set(command)
 set(in_command FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -17,6 +13,46 @@ foreach(index RANGE 1 ${last})
         set(in_command TRUE)
     endif()
 endforeach()
+set(program_path "")
+set(program "")
+if(command)
+    list(GET command -1 program_path)
+    get_filename_component(program "${program_path}" NAME)
+endif()
+
+# Sets OUT to why the script cannot go on, or to "" where it can:
+#   stop_reason(OUT USAGE TEXT [NEEDS VARIABLE...] [PROGRAMS PATH...])
+# A variable of NEEDS that is empty, or no command after "--", gives the
+# usage, TEXT; a program that is not built (one of PROGRAMS, else the
+# command's last word) gives that, in one line, with the command that
+# builds it, which the tests' environment gives: an interrupted build
+# leaves a test nothing to run, and its failure says so, no more. The
+# script stops with the reason at its top level, where CMake shows no call
+# stack; the space first keeps CMake from breaking the line.
+function(stop_reason out)
+    cmake_parse_arguments(PARSE_ARGV 1 stop "" "USAGE" "NEEDS;PROGRAMS")
+    set(${out} "" PARENT_SCOPE)
+    foreach(variable IN LISTS stop_NEEDS)
+        if(NOT ${variable})
+            set(${out} "usage: ${stop_USAGE}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    if(NOT command)
+        set(${out} "usage: ${stop_USAGE}" PARENT_SCOPE)
+        return()
+    endif()
+    if(NOT stop_PROGRAMS)
+        set(stop_PROGRAMS "${program_path}")
+    endif()
+    foreach(path IN LISTS stop_PROGRAMS)
+        if(NOT EXISTS "${path}")
+            get_filename_component(name "${path}" NAME)
+            set(${out} " ${name} is not built: build it with $ENV{DEMOS_BUILD_COMMAND}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+endfunction()
 
 # Sets OUT to a folder of this run's own under BASE, so that two test runs
 # in one build folder at once never share one: the first numbered folder

@@ -12,14 +12,10 @@
 # A failure of a row says which kind of row it is: what the standard
 # requires, or what the libraries we build with do.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
-if(NOT CASES OR NOT PROGRAM OR NOT WORK_DIR OR NOT command)
-    message(FATAL_ERROR "usage: cmake -DCASES=FILE -DPROGRAM=NAME -DWORK_DIR=DIR -P explain.cmake -- COMMAND [ARG...]")
-endif()
-
-list(GET command -1 program_path)
-get_filename_component(program "${program_path}" NAME)
-if(NOT EXISTS "${program_path}")
-    message(FATAL_ERROR " ${program} is not built: build it with $ENV{DEMOS_BUILD_COMMAND}")
+stop_reason(stop USAGE "cmake -DCASES=FILE -DPROGRAM=NAME -DWORK_DIR=DIR -P explain.cmake -- COMMAND [ARG...]"
+    NEEDS CASES PROGRAM WORK_DIR)
+if(stop)
+    message(FATAL_ERROR "${stop}")
 endif()
 make_work_dir("${WORK_DIR}" work)
 execute_process(COMMAND ${command} INPUT_FILE "${work}/stdin"

@@ -21,13 +21,10 @@
 # the lines around it, and then both whole texts with every line end marked:
 # "$" for a newline and "^M" for a carriage return.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
-if(NOT EXPECTED OR NOT WORK_DIR OR NOT command)
-    message(FATAL_ERROR "usage: cmake -DEXPECTED=FILE -DWORK_DIR=DIR -P golden.cmake -- COMMAND [ARG...]")
-endif()
-list(GET command -1 program_path)
-get_filename_component(program "${program_path}" NAME)
-if(NOT EXISTS "${program_path}")
-    message(FATAL_ERROR " ${program} is not built: build it with $ENV{DEMOS_BUILD_COMMAND}")
+stop_reason(stop USAGE "cmake -DEXPECTED=FILE -DWORK_DIR=DIR -P golden.cmake -- COMMAND [ARG...]"
+    NEEDS EXPECTED WORK_DIR)
+if(stop)
+    message(FATAL_ERROR "${stop}")
 endif()
 if(NOT EXISTS "${EXPECTED}")
     message(FATAL_ERROR " ${program}: there is no expected text ${EXPECTED}: write it from the "

@@ -4,10 +4,9 @@
 # emulator sets up on its first run; passes when the program was built and
 # the run ended with status 0.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
-list(GET command -1 program_path)
-get_filename_component(program "${program_path}" NAME)
-if(NOT EXISTS "${program_path}")
-    message(FATAL_ERROR " ${program} is not built: build it with $ENV{DEMOS_BUILD_COMMAND}")
+stop_reason(stop USAGE "cmake -P start.cmake -- COMMAND [ARG...]")
+if(stop)
+    message(FATAL_ERROR "${stop}")
 endif()
 execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status STREQUAL "0")

@@ -8,13 +8,10 @@
 # status 0 and nothing on standard error is written; a text that has not
 # changed is left as it is.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
-if(NOT OUTPUT OR NOT WORK_DIR OR NOT command)
-    message(FATAL_ERROR "usage: cmake -DOUTPUT=FILE -DWORK_DIR=DIR -P update_expected.cmake -- COMMAND [ARG...]")
-endif()
-list(GET command -1 program_path)
-get_filename_component(program "${program_path}" NAME)
-if(NOT EXISTS "${program_path}")
-    message(FATAL_ERROR " ${program} is not built: build it with $ENV{DEMOS_BUILD_COMMAND}")
+stop_reason(stop USAGE "cmake -DOUTPUT=FILE -DWORK_DIR=DIR -P update_expected.cmake -- COMMAND [ARG...]"
+    NEEDS OUTPUT WORK_DIR)
+if(stop)
+    message(FATAL_ERROR "${stop}")
 endif()
 
 make_work_dir("${WORK_DIR}" work)
