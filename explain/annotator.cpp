@@ -1,13 +1,15 @@
 // Counts what operator new hands out and operator delete takes back, and
 // writes on standard error, under every line of standard output, what the
 // heap saw between the first character of the line before (or the start)
-// and the line's own first one: the programs write each step's heading after
-// the step. What the last line's printing and main's end free follows it, at
-// exit. Counting starts with the process, so a static object's storage,
-// taken before main, counts under the first line. The one traffic that is
-// not counted is the annotator's own: its constructor has the library make
-// the facets that format numbers, which it might otherwise make, from the
-// heap, at a program's first number.
+// and the line's own first one, in all and block by block: the programs
+// write each step's heading after the step. What the last line's printing
+// and main's end free follows it, at exit. Counting starts with the
+// process, so a static object's storage, taken before main, counts under
+// the first line. The one traffic that is not counted is the annotator's
+// own: its constructor has the library make the facets that format
+// numbers, which it might otherwise make, from the heap, at a program's
+// first number.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -27,25 +29,67 @@
 namespace {
 
 // Blocks allocated, bytes allocated, blocks freed, bytes freed: the order
-// the annotations give them in. Threads allocate at once, so a lock keeps
-// the four in step; both are ready before any constructor runs.
+// the annotations give them in.
 using Counts = std::array<std::size_t, 4>;
-std::mutex heapLock;
-Counts heap{};
 
-// One block of that many bytes, allocated or freed.
-void count(std::size_t bytes, bool freed)
+// A block allocated or freed: its size, and the window it was allocated in.
+struct Block {
+    std::size_t bytes;
+    std::size_t window;
+    bool freed;
+};
+
+// What the heap saw in one window, from one line's start to the next's (the
+// first from the start of the process, the last until exit): its counts,
+// and its first blocks in the order the heap saw them; a line with many
+// says only how many more. Windows are numbered from 1, as the lines they
+// stand under.
+constexpr std::size_t listed = 12;
+struct Window {
+    std::size_t number;
+    Counts counts;
+    std::array<Block, listed> blocks;
+};
+
+// Threads allocate at once, so a lock keeps the window in step; both are
+// ready before any constructor runs. While the annotator has the library
+// make its facets, what it allocates is in window 0, which is not counted,
+// and neither is its freeing.
+std::mutex heapLock;
+Window heap{1, {}, {}};
+bool counting = true;
+
+// Counts a block of that many bytes allocated, or freed when it was
+// allocated in window `from`: the window it was allocated in.
+std::size_t count(std::size_t bytes, bool freed, std::size_t from = 0)
 {
-    const std::size_t blocks = freed ? 2 : 0;
     const std::lock_guard<std::mutex> lock(heapLock);
-    ++heap[blocks];
-    heap[blocks + 1] += bytes;
+    const std::size_t window = freed ? from : counting ? heap.number : 0;
+    if (window != 0) {
+        const std::size_t kind = freed ? 2 : 0;
+        const std::size_t seen = heap.counts[0] + heap.counts[2];
+        if (seen < listed) {
+            heap.blocks[seen] = Block{bytes, window, freed};
+        }
+        ++heap.counts[kind];
+        heap.counts[kind + 1] += bytes;
+    }
+    return window;
 }
 
-Counts heapNow()
+// The window that ends here, as a new one starts.
+Window endWindow()
 {
     const std::lock_guard<std::mutex> lock(heapLock);
-    return heap;
+    const Window ended = heap;
+    heap = Window{ended.number + 1, {}, {}};
+    return ended;
+}
+
+void setCounting(bool on)
+{
+    const std::lock_guard<std::mutex> lock(heapLock);
+    counting = on;
 }
 
 // Above 0 while a new handler runs: a program that ends from inside one,
@@ -61,10 +105,12 @@ struct HandlerRunning {
 };
 
 // In front of each block: its size, since a delete need not be told it,
-// and where malloc's block starts, which aligning may have moved.
+// where malloc's block starts, which aligning may have moved, and the
+// window it was allocated in.
 struct Header {
     std::size_t size;
     void *start;
+    std::size_t window;
 };
 
 // As the library's operator new: storage, or else the new handler's turn,
@@ -87,9 +133,8 @@ void *obtain(std::size_t size, std::align_val_t alignment)
     }
     void *block = static_cast<char *>(start) + sizeof(Header);
     block = std::align(align, size, block, space);
-    const Header header{size, start};
+    const Header header{size, start, count(size, false)};
     std::memcpy(static_cast<char *>(block) - sizeof header, &header, sizeof header);
-    count(size, false);
     return block;
 }
 
@@ -98,7 +143,7 @@ void release(void *block) noexcept
     if (block != nullptr) {
         Header header{};
         std::memcpy(&header, static_cast<char *>(block) - sizeof header, sizeof header);
-        count(header.size, true);
+        count(header.size, true, header.window);
         std::free(header.start);
     }
 }
@@ -153,40 +198,63 @@ namespace {
 // Straight to the C library's standard error, whatever buffer std::cerr has
 // (a program may give it one of its own, and destroy it) and without
 // flushing std::cout, as std::cerr's operator<< would. Three columns for
-// blocks and five for bytes; "1 block " keeps them.
-void annotate(const char *label, const Counts &from, const Counts &to)
+// blocks and five for bytes; "1 block " keeps them. Then the blocks: +N
+// allocated, -N freed, -N@L freed that was allocated under line L.
+void annotate(const char *label, const Window &window)
 {
-    std::array<unsigned long long, 4> change{};
+    using ull = unsigned long long;
+    std::array<ull, 4> change{};
     std::array<const char *, 4> plural{};
     for (std::size_t i = 0; i < change.size(); ++i) {
-        change[i] = to[i] - from[i];
+        change[i] = window.counts[i];
         plural[i] = change[i] == 1 ? " " : "s";
     }
-    char text[160];
-    const int length =
-        from == to ? std::snprintf(text, sizeof text, "%suntouched\n", label)
-                   : std::snprintf(text, sizeof text,
-                                   "%sallocated %3llu block%s %5llu byte%s   freed %3llu block%s "
-                                   "%5llu byte%s\n",
-                                   label, change[0], plural[0], change[1], plural[1], change[2],
-                                   plural[2], change[3], plural[3]);
-    if (length > 0) {
-        std::fwrite(text, 1, static_cast<std::size_t>(length), stderr);
-        std::fflush(stderr);
+    // Room for every block listed at its longest.
+    char text[160 + listed * 48];
+    std::size_t length = 0;
+    const auto add = [&length](int written) {
+        if (written > 0) {
+            length = std::min(length + static_cast<std::size_t>(written), sizeof text - 1);
+        }
+    };
+    if (window.counts == Counts{}) {
+        add(std::snprintf(text, sizeof text, "%suntouched\n", label));
+    } else {
+        add(std::snprintf(text, sizeof text,
+                          "%sallocated %3llu block%s %5llu byte%s   freed %3llu block%s %5llu "
+                          "byte%s  ",
+                          label, change[0], plural[0], change[1], plural[1], change[2], plural[2],
+                          change[3], plural[3]));
+        const std::size_t seen = window.counts[0] + window.counts[2];
+        for (std::size_t i = 0; i < std::min(seen, listed); ++i) {
+            const Block &block = window.blocks[i];
+            add(std::snprintf(text + length, sizeof text - length, " %c%llu",
+                              block.freed ? '-' : '+', static_cast<ull>(block.bytes)));
+            if (block.freed && block.window != window.number) {
+                add(std::snprintf(text + length, sizeof text - length, "@%llu",
+                                  static_cast<ull>(block.window)));
+            }
+        }
+        if (seen > listed) {
+            add(std::snprintf(text + length, sizeof text - length, " and %llu more",
+                              static_cast<ull>(seen - listed)));
+        }
+        add(std::snprintf(text + length, sizeof text - length, "\n"));
     }
+    std::fwrite(text, 1, length, stderr);
+    std::fflush(stderr);
 }
 
 void start();
 
 // The lines std::cout writes, from whichever buffer of the annotator's they
-// pass through: the last character written, and the heap's counts when the
-// line before started and when this one did. Threads may write at once: the
-// lock keeps each write's characters together, as the library's own
-// buffers do, and the line's counts in step.
+// pass through: the last character written, and the window that ended when
+// the line started, which its annotation gives. Threads may write at once:
+// the lock keeps each write's characters together, as the library's own
+// buffers do, and the line's window in step.
 std::mutex lineLock;
 std::char_traits<char>::int_type last = std::char_traits<char>::eof();
-Counts previous{};
-Counts lineStart{};
+Window line{};
 bool closed = false;
 
 // Stands between std::cout and a buffer below, which gets every character
@@ -250,8 +318,7 @@ private:
         }
         // After a newline, or before the first character: a line starts.
         if (last == '\n' || last == traits_type::eof()) {
-            previous = lineStart;
-            lineStart = heapNow();
+            line = endWindow();
         }
         const int_type written = below->sputc(traits_type::to_char_type(ch));
         if (!traits_type::eq_int_type(written, traits_type::eof())) {
@@ -261,7 +328,7 @@ private:
             if (below->pubsync() == -1) {
                 lineFlushFailed_ = true;
             }
-            annotate("[heap]    ", previous, lineStart);
+            annotate("[heap]    ", line);
         }
         return written;
     }
@@ -297,15 +364,14 @@ public:
         // it is linked in, and so reaches this operator new): made now, on
         // purpose, they are no step's traffic, and the first line's
         // annotation leaves them out.
-        const Counts before = heapNow();
-        const std::locale locale = std::cout.getloc();
-        static_cast<void>(std::use_facet<std::ctype<char>>(locale));
-        static_cast<void>(std::use_facet<std::numpunct<char>>(locale));
-        static_cast<void>(std::use_facet<std::num_put<char>>(locale));
-        const Counts after = heapNow();
-        for (std::size_t i = 0; i < lineStart.size(); ++i) {
-            lineStart[i] = after[i] - before[i];
+        setCounting(false);
+        {
+            const std::locale locale = std::cout.getloc();
+            static_cast<void>(std::use_facet<std::ctype<char>>(locale));
+            static_cast<void>(std::use_facet<std::numpunct<char>>(locale));
+            static_cast<void>(std::use_facet<std::num_put<char>>(locale));
         }
+        setCounting(true);
         first_.below = std::cout.rdbuf(&first_);
     }
     Annotator(const Annotator &) = delete;
@@ -355,7 +421,7 @@ public:
     void close()
     {
         const std::lock_guard<std::mutex> lock(lineLock);
-        const Counts now = heapNow();
+        const Window atExit = endWindow();
         for (Lines *lines : {&first_, &later_}) {
             if (lines->below != nullptr) {
                 lines->below->pubsync();
@@ -363,9 +429,9 @@ public:
         }
         if (handlersRunning == 0 && last != traits::eof()) {
             if (last != '\n') {
-                annotate("\n[heap]    ", previous, lineStart);
+                annotate("\n[heap]    ", line);
             }
-            annotate("[at exit] ", lineStart, now);
+            annotate("[at exit] ", atExit);
         }
         closed = true;
         giveBack(later_);

@@ -7,6 +7,11 @@
 #   streams go to one file, and one more, at exit, after the last line;
 # - each row of the table FILE for NAME holds for the line whose text it
 #   gives, found in the output whatever its place;
+# - each annotation's blocks, listed after its totals, agree with them: as
+#   many +N as blocks allocated and -N as blocks freed, their sizes summing
+#   to the bytes (where the list is not cut short, with "and K more"), and
+#   each -N@L, freed here and allocated under line L, names an earlier line
+#   under which a +N stands that was not freed since;
 # - all that was allocated was freed: blocks and bytes, summed over all the
 #   annotations, the one at exit included.
 # A failure of a row says which kind of row it is: what the standard
@@ -67,8 +72,12 @@ endif()
 
 # Each annotation as its four numbers: blocks and bytes allocated, blocks
 # and bytes freed, in note_N_0 to note_N_3; "untouched" stands for four
-# zeros, which are never written out.
-set(number_pattern " +([0-9]+) blocks? +([0-9]+) bytes? *")
+# zeros, which are never written out. Then its blocks: +N, -N, -N@L, and
+# "and K more" after the first ones. live_L holds the sizes of the blocks
+# allocated under line L and listed there that are not freed yet, unless
+# that line's list was cut short (cut_L).
+set(number_pattern " +([0-9]+) blocks? +([0-9]+) bytes?")
+set(block_pattern "[-+][0-9@]+")
 set(total_0 0)
 set(total_1 0)
 set(total_2 0)
@@ -79,13 +88,66 @@ foreach(n RANGE 1 ${note_count})
         set(label "at exit")
     endif()
     set(numbers 0 0 0 0)
-    if(note_${n} MATCHES "^\\[${label}\\] +allocated${number_pattern} +freed${number_pattern}$")
+    set(live_${n} "")
+    if(note_${n} MATCHES "^\\[${label}\\] +allocated${number_pattern}   freed${number_pattern}   (${block_pattern}( ${block_pattern})*)( and ([0-9]+) more)?$")
         set(numbers ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+        string(REPLACE " " ";" blocks "${CMAKE_MATCH_5}")
+        set(more "${CMAKE_MATCH_8}")
         if(numbers STREQUAL "0;0;0;0")
             fail("annotation ${n} gives four zeros, not 'untouched': '${note_${n}}'")
         endif()
+        # The blocks' sums, in the totals' order.
+        set(sum_0 0)
+        set(sum_1 0)
+        set(sum_2 0)
+        set(sum_3 0)
+        foreach(block IN LISTS blocks)
+            if(block MATCHES "^\\+([0-9]+)$")
+                math(EXPR sum_0 "${sum_0} + 1")
+                math(EXPR sum_1 "${sum_1} + ${CMAKE_MATCH_1}")
+                list(APPEND live_${n} ${CMAKE_MATCH_1})
+                continue()
+            elseif(NOT block MATCHES "^-([0-9]+)(@([0-9]+))?$")
+                fail("annotation ${n}: '${block}' is not +N, -N or -N@L: '${note_${n}}'")
+                continue()
+            endif()
+            set(size ${CMAKE_MATCH_1})
+            set(from "${CMAKE_MATCH_3}")
+            math(EXPR sum_2 "${sum_2} + 1")
+            math(EXPR sum_3 "${sum_3} + ${size}")
+            if(from STREQUAL "")
+                set(from ${n})
+            elseif(NOT from LESS n OR from LESS 1)
+                fail("annotation ${n}: '${block}' names line ${from}, not an earlier one: '${note_${n}}'")
+                continue()
+            endif()
+            if(cut_${from})
+                continue()
+            endif()
+            list(FIND live_${from} ${size} at)
+            if(at EQUAL -1)
+                fail("annotation ${n}: '${block}' frees a block of ${size} bytes that annotation ${from} lists no +${size} for that is still unfreed: '${note_${n}}'")
+            else()
+                list(REMOVE_AT live_${from} ${at})
+            endif()
+        endforeach()
+        set(sums ${sum_0} ${sum_1} ${sum_2} ${sum_3})
+        list(LENGTH blocks count)
+        list(GET numbers 0 blocks_allocated)
+        list(GET numbers 2 blocks_freed)
+        math(EXPR want "${blocks_allocated} + ${blocks_freed}")
+        if(more STREQUAL "" AND NOT sums STREQUAL numbers)
+            string(REPLACE ";" " " sums "${sums}")
+            fail("annotation ${n}: its blocks sum to ${sums} (blocks and bytes allocated, blocks and bytes freed), not its totals: '${note_${n}}'")
+        elseif(NOT more STREQUAL "")
+            set(cut_${n} TRUE)
+            math(EXPR count "${count} + ${more}")
+            if(NOT count EQUAL want)
+                fail("annotation ${n}: ${count} blocks listed and said to be more, not the ${want} of its totals: '${note_${n}}'")
+            endif()
+        endif()
     elseif(NOT note_${n} MATCHES "^\\[${label}\\] +untouched$")
-        fail("annotation ${n} is not '[${label}] untouched' or '[${label}] allocated N blocks N bytes freed N blocks N bytes': '${note_${n}}'")
+        fail("annotation ${n} is not '[${label}] untouched' or '[${label}] allocated N blocks N bytes   freed N blocks N bytes   BLOCKS': '${note_${n}}'")
     endif()
     foreach(i RANGE 3)
         list(GET numbers ${i} value)
