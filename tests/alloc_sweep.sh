@@ -18,7 +18,9 @@
 #              where the message must come after all of that output.
 # With standard error closed, nothing is said about it, and nothing may end
 # up in standard output instead. At least one run must end exhausted: a
-# sweep that injected nothing proves nothing.
+# sweep that injected nothing proves nothing. A program that makes no
+# allocation after main has none to fail, and never runs out: the sweep
+# says so, and passes.
 #
 # FAULT_LIBRARY is given to LD_PRELOAD as it is, so it must hold no space
 # or colon: a name relative to the current folder will do.
@@ -102,6 +104,10 @@ read -r count writes <"$work/report" || {
 if [ "$writes" -ne 1 ]; then
     echo "FAIL: $name wrote its text in $writes writes, not in one"
     exit 1
+fi
+if [ "$count" -eq 0 ]; then
+    echo "$name: no allocation after main, so none to fail: it never runs out of storage"
+    exit 0
 fi
 
 complete=0

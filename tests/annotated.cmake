@@ -1,13 +1,14 @@
-# Usage: cmake -DCASES=FILE -DCASE=NAME -DWORK_DIR=DIR -P annotated.cmake -- [EMULATOR...] PLAIN EXPLAINED
+# Usage: cmake -DCASE=NAME -DWHERE=ROW -DPLAIN=RULE -DOUTPUT=TEXT -DANNOTATIONS=TEXT
+#        -DWORK_DIR=DIR -P annotated.cmake -- [EMULATOR...] PLAIN EXPLAINED
 #
 # Runs the program PLAIN, the row's probe built without the annotator, and
 # EXPLAINED, built from the same source with it, each with the argument
-# NAME and empty standard input, and checks them against the row of the table FILE for
-# the case NAME (a case that is not found fails):
-# - the explained build's standard output is the row's (or with "the plain
-#   build's" there, the plain build's), and so is the plain build's, or with "a beginning" in the row's "plain" column
-#   (a run that std::terminate ends, where the plain build's buffer is lost)
-#   the beginning of it that the plain build wrote;
+# NAME and empty standard input, and checks them against the fields of the
+# row of tests/annotated.cases for the case NAME (ROW, its file and line):
+# - the explained build's standard output is TEXT (or with "the plain
+#   build's" there, the plain build's), and so is the plain build's, or
+#   with RULE "a beginning" (a run that std::terminate ends, where the plain
+#   build's buffer is lost) the beginning of it that the plain build wrote;
 # - both end with the same exit status;
 # - the explained build's standard error is the row's annotations, followed
 #   by all that the plain build wrote there.
@@ -22,23 +23,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
 set(emulator ${command})
 list(POP_BACK emulator explained)
 list(POP_BACK emulator plain)
-stop_reason(stop USAGE "cmake -DCASES=FILE -DCASE=NAME -DWORK_DIR=DIR -P annotated.cmake -- [EMULATOR...] PLAIN EXPLAINED"
-    NEEDS CASES CASE WORK_DIR plain PROGRAMS "${plain}" "${explained}")
+stop_reason(stop USAGE "cmake -DCASE=NAME -DWHERE=ROW -DPLAIN=RULE -DOUTPUT=TEXT -DANNOTATIONS=TEXT -DWORK_DIR=DIR -P annotated.cmake -- [EMULATOR...] PLAIN EXPLAINED"
+    NEEDS CASE WHERE PLAIN WORK_DIR plain PROGRAMS "${plain}" "${explained}")
 if(stop)
     message(FATAL_ERROR "${stop}")
 endif()
 
-file(STRINGS "${CASES}" rows REGEX "^${CASE} *\\|")
-list(LENGTH rows count)
-if(NOT count EQUAL 1)
-    message(FATAL_ERROR "${CASES}: ${count} rows of the case ${CASE}, not one")
-endif()
-set(cell " *\\| *([^|]*[^ |])")
-if(NOT rows MATCHES "^[a-z-]+${cell}${cell}${cell}${cell} *$")
-    message(FATAL_ERROR "${CASES}: '${rows}' is not 'case | probe | plain | standard output | annotations'")
-endif()
-set(plain_rule "${CMAKE_MATCH_2}")
-set(texts "${CMAKE_MATCH_3}" "${CMAKE_MATCH_4}")
+set(plain_rule "${PLAIN}")
+set(texts "${OUTPUT}" "${ANNOTATIONS}")
 list(TRANSFORM texts REPLACE "\\\\n" "\n")
 list(GET texts 0 want_output)
 if(want_output STREQUAL "the plain build's")
@@ -79,6 +71,6 @@ if(NOT explained_errors MATCHES "^${pattern}$")
     string(APPEND failures "\n  the explained build's standard error is:\n${explained_errors}  expected the annotations:\n${want_notes}  and then what the plain build wrote there:\n${plain_errors}")
 endif()
 if(NOT failures STREQUAL "")
-    message(FATAL_ERROR "${CASE}:${failures}")
+    message(FATAL_ERROR "${CASE} (${WHERE}):${failures}")
 endif()
 message("ok: ${CASE}: standard output as expected with the annotator and without, the same exit status (${plain_status}), and the annotations expected")

@@ -1,12 +1,14 @@
-# Usage: cmake -DCASES=FILE -DPROGRAM=NAME -DWORK_DIR=DIR -P explain.cmake -- COMMAND [ARG...]
+# Usage: cmake -DROW_1=ROW [-DROW_2=ROW...] -DWORK_DIR=DIR -P explain.cmake -- COMMAND [ARG...]
 #
-# Runs COMMAND, the explained build of the program NAME, in a folder of this
+# Runs COMMAND, the explained build of a program, in a folder of this
 # run's own under DIR, and reads the annotation it writes on standard error
 # under each line of its standard output. Passes when
 # - there is one annotation for each line, in that line's place when both
 #   streams go to one file, and one more, at exit, after the last line;
-# - each row of the table FILE for NAME holds for the line whose text it
-#   gives, found in the output whatever its place;
+# - each ROW, a row of tests/explain.cases for the program, given as
+#   WHERE|LINE|STEP|ALLOCATED|FREED|KIND (WHERE its file and line), holds
+#   for the line whose text it gives, found in the output whatever its
+#   place;
 # - each annotation's blocks, listed after its totals, agree with them: as
 #   many +N as blocks allocated and -N as blocks freed, their sizes summing
 #   to the bytes (where the list is not cut short, with "and K more"), and
@@ -17,8 +19,8 @@
 # A failure of a row says which kind of row it is: what the standard
 # requires, or what the libraries we build with do.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
-stop_reason(stop USAGE "cmake -DCASES=FILE -DPROGRAM=NAME -DWORK_DIR=DIR -P explain.cmake -- COMMAND [ARG...]"
-    NEEDS CASES PROGRAM WORK_DIR)
+stop_reason(stop USAGE "cmake -DROW_1=ROW [-DROW_2=ROW...] -DWORK_DIR=DIR -P explain.cmake -- COMMAND [ARG...]"
+    NEEDS ROW_1 WORK_DIR)
 if(stop)
     message(FATAL_ERROR "${stop}")
 endif()
@@ -65,7 +67,7 @@ math(EXPR notes_expected "${out_count} + 1")
 math(EXPR both_expected "${out_count} + ${notes_expected}")
 if(NOT note_count EQUAL notes_expected)
     # With the annotations out of step with the lines, nothing below can be read.
-    message(FATAL_ERROR "${PROGRAM}:${failures}\n  ${out_count} lines and ${note_count} annotations, expected one under each line and one at exit")
+    message(FATAL_ERROR "${program}:${failures}\n  ${out_count} lines and ${note_count} annotations, expected one under each line and one at exit")
 elseif(NOT both_count EQUAL both_expected)
     fail("with both streams in one file, ${both_count} lines, expected ${both_expected}")
 endif()
@@ -172,26 +174,22 @@ endif()
 # The table's rows for this program, each checked against the annotation
 # under the line it names by its text: the line with its spaces at both
 # ends taken off.
-file(STRINGS "${CASES}" rows REGEX "^${PROGRAM} ")
-if(NOT rows)
-    fail("${CASES} has no row for ${PROGRAM}")
-endif()
-set(cell " *\\| *([^|]*[^ |])")
-foreach(row IN LISTS rows)
-    if(NOT row MATCHES "^[a-z_]+${cell}${cell}${cell}${cell}${cell} *$")
-        message(FATAL_ERROR "${CASES}: '${row}' is not 'program | line | step | allocated | freed | kind'")
-    endif()
-    set(key "${CMAKE_MATCH_1}")
-    set(step "${CMAKE_MATCH_2}")
-    set(rules "${CMAKE_MATCH_3}" "${CMAKE_MATCH_4}")
-    set(kind "${CMAKE_MATCH_5}")
+set(row_count 1)
+while(DEFINED ROW_${row_count})
+    math(EXPR row_count "${row_count} + 1")
+endwhile()
+math(EXPR row_count "${row_count} - 1")
+foreach(index RANGE 1 ${row_count})
+    string(REPLACE "|" ";" fields "${ROW_${index}}")
+    list(POP_FRONT fields where key step)
+    list(POP_BACK fields kind)
+    set(rules ${fields})
     if(kind MATCHES "^standard (\\[[a-z.]+\\])$")
         set(kind_said "standard row (what follows from what the standard requires, ${CMAKE_MATCH_1})")
-    elseif(kind STREQUAL "libraries")
-        set(kind_said "libraries row (what the libraries we build with do, and a library is free not to)")
     else()
-        message(FATAL_ERROR "${CASES}: '${row}': its kind is not 'standard [clause]' or 'libraries'")
+        set(kind_said "libraries row (what the libraries we build with do, and a library is free not to)")
     endif()
+    string(APPEND kind_said " of ${where}")
     set(n 0)
     foreach(line RANGE 1 ${out_count})
         string(STRIP "${out_${line}}" text)
@@ -222,10 +220,8 @@ foreach(row IN LISTS rows)
             if(blocks EQUAL 0)
                 set(want "one or more")
             endif()
-        elseif(rule STREQUAL "allocated - 1")
-            math(EXPR want "${note_${n}_0} - 1")
         else()
-            message(FATAL_ERROR "${CASES}: '${rule}' is not a number, 'some', 'allocated - 1' or '-'")
+            math(EXPR want "${note_${n}_0} - 1")
         endif()
         if(NOT blocks STREQUAL want)
             if(NOT rule STREQUAL "")
@@ -239,5 +235,4 @@ endforeach()
 if(NOT failures STREQUAL "")
     message(FATAL_ERROR "${program}:${failures}")
 endif()
-list(LENGTH rows row_count)
 message("ok: ${program}: ${out_count} lines, each annotated, ${row_count} rows as expected, all ${total_0} blocks allocated freed")
