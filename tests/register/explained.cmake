@@ -1,0 +1,177 @@
+# The table of what the explained programs' steps do to the heap,
+# explain.cases, holds rows for every program of the list and for no other,
+# whether or not this build makes the explained programs. Each program's
+# test is given its rows, each as WHERE|LINE|STEP|ALLOCATED|FREED|KIND.
+set(explain_cases ${CMAKE_CURRENT_SOURCE_DIR}/explain.cases)
+read_case_table(${explain_cases} explain program line step allocated freed kind)
+foreach(row IN LISTS explain_rows)
+    set(where ${explain_${row}_where})
+    set(program ${explain_${row}_program})
+    check_case_value(${where} program "${program}" ${DEMOS})
+    foreach(column line step)
+        if(explain_${row}_${column} STREQUAL "")
+            message(FATAL_ERROR "${where}: the row has no ${column}")
+        endif()
+    endforeach()
+    foreach(column allocated freed)
+        check_case_value(${where} "blocks ${column}" "${explain_${row}_${column}}" MATCHING
+            "^([0-9]+|some|allocated - 1|-)$" "a number, 'some', 'allocated - 1' or '-'")
+    endforeach()
+    check_case_value(${where} kind "${explain_${row}_kind}" MATCHING
+        "^(standard \\[[a-z.]+\\]|libraries)$" "'standard [clause]' or 'libraries'")
+    list(LENGTH explain_args_${program} n)
+    math(EXPR n "${n} + 1")
+    list(APPEND explain_args_${program} "-DROW_${n}=${where}|${explain_${row}_line}|\
+${explain_${row}_step}|${explain_${row}_allocated}|${explain_${row}_freed}|${explain_${row}_kind}")
+endforeach()
+foreach(demo IN LISTS DEMOS)
+    if(NOT DEFINED explain_args_${demo})
+        message(FATAL_ERROR "${explain_cases} leaves out ${demo}: give each program a row or more")
+    endif()
+endforeach()
+
+# The explained programs (DEMOS_EXPLAIN): the same text on standard output,
+# and under each line an annotation on standard error, which explain.cmake
+# reads against the table in explain.cases. Two probes, linked with the
+# annotator, take known amounts from the heap before known lines, so that
+# their whole standard error is known: one completes, and one runs out of
+# storage in the middle of a line, where "out of memory" must be the last
+# word.
+if(DEMOS_EXPLAIN)
+    foreach(demo IN LISTS DEMOS)
+        set(program $<TARGET_FILE:${demo}_explained>)
+        add_program_output_test(${demo}_explained ${expected_source_dir}/${demo}.txt ERRORS ANY)
+        if(demo STREQUAL "deque_demo" AND DEMOS_MSVC_STL AND DEMOS_STATIC)
+            add_left_out_test(explain.${demo} "Microsoft's library, linked in, takes a block \
+from the heap for each double it writes, which the annotation counts with the step after it")
+        elseif(run_left_out STREQUAL "")
+            add_program_test(explain.${demo} ${CMAKE_COMMAND} ${explain_args_${demo}}
+                -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/explain.${demo}
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/explain.cmake -- ${emulator} ${program})
+        else()
+            add_left_out_test(explain.${demo} "${run_left_out}")
+        endif()
+        if(faults_left_out STREQUAL "")
+            # Each line goes out as it ends, before its annotation: one write
+            # a line.
+            add_output_test(output_by_line.${demo}_explained ${expected_source_dir}/${demo}.txt
+                ERRORS ANY WRITES lines
+                ${CMAKE_COMMAND} -E env LD_PRELOAD=${faults_preload} ${emulator} ${program})
+            run_beside_faults(output_by_line.${demo}_explained)
+        else()
+            add_left_out_test(output_by_line.${demo}_explained "${faults_left_out}")
+        endif()
+        if(DEMOS_MEMCHECK)
+            # Valgrind replaces the program's own operator new too, unless
+            # told to keep it: then the annotator counts under it as it does
+            # alone, and a block it never frees is a leak valgrind reports.
+            add_output_test(memcheck.${demo}_explained ${expected_source_dir}/${demo}.txt
+                ERRORS ALONE ${VALGRIND} -q --error-exitcode=1 --leak-check=full
+                --show-leak-kinds=all --errors-for-leak-kinds=all
+                --soname-synonyms=somalloc=nouserintercepts ${program})
+        endif()
+    endforeach()
+
+    # The annotator must take its place whatever order the system constructs
+    # static objects in: one probe links it after the platform layer, as
+    # the programs do, the other before.
+    foreach(probe probe_explained probe_explained_exhausted)
+        string(REPLACE "probe_" "" source ${probe})
+        add_executable(${probe} probes/${source}.cpp)
+    endforeach()
+    target_link_libraries(probe_explained PRIVATE demo_options annotator platform)
+    target_link_libraries(probe_explained_exhausted PRIVATE demo_options platform annotator)
+    file(CONFIGURE OUTPUT ${expected_dir}/probe_explained.txt NEWLINE_STYLE UNIX CONTENT
+"nothing allocated before this line
+100 bytes allocated before this line, 28 in its middle
+those 28 bytes, and both blocks freed
+
+before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept until main ends
+")
+    file(CONFIGURE OUTPUT ${expected_dir}/probe_explained.errors.txt NEWLINE_STYLE ${line_ends}
+        CONTENT
+"[heap]    untouched
+[heap]    allocated   1 block    100 bytes   freed   0 blocks     0 bytes   +100
+[heap]    allocated   1 block     28 bytes   freed   2 blocks   128 bytes   +28 -100@2 -28
+[heap]    allocated   2 blocks    65 bytes   freed   2 blocks    65 bytes   +64 +1 -64 -1
+[heap]    allocated   1 block     40 bytes   freed   0 blocks     0 bytes   +40
+[at exit] allocated   0 blocks     0 bytes   freed   1 block     40 bytes   -40@5
+")
+    # Cut short: no line end at the end, which file(CONFIGURE) would add.
+    file(WRITE ${expected_dir}/probe_explained_exhausted.txt
+        "without a handler: null, std::bad_alloc\ncut short")
+    file(CONFIGURE OUTPUT ${expected_dir}/probe_explained_exhausted.errors.txt
+        NEWLINE_STYLE ${line_ends} CONTENT "[heap]    untouched\nout of memory\n")
+    add_program_output_test(probe_explained ${expected_dir}/probe_explained.txt
+        ERRORS ${expected_dir}/probe_explained.errors.txt)
+    add_program_output_test(probe_explained_exhausted ${expected_dir}/probe_explained_exhausted.txt
+        ERRORS ${expected_dir}/probe_explained_exhausted.errors.txt STATUS 1)
+
+    # The annotator's operator new and delete keep the library's promises:
+    # a probe calls every form, one row of its table a pair of them, and the
+    # annotation under each row's line counts its one block both ways.
+    add_executable(probe_forms probes/forms.cpp)
+    target_link_libraries(probe_forms PRIVATE demo_options annotator)
+    set(text "")
+    set(errors "")
+    foreach(forms "new(n), delete(p)" "new(n), delete(p, n)" "new[](n), delete[](p)"
+            "new[](n), delete[](p, n)" "new(n, a), delete(p, a)" "new(n, a), delete(p, n, a)"
+            "new[](n, a), delete[](p, a)" "new[](n, a), delete[](p, n, a)")
+        string(APPEND text "${forms}: 40 bytes aligned; too much: std::bad_alloc, with a handler "
+            "called 3 times std::bad_alloc; null deleted\n")
+    endforeach()
+    foreach(forms "new(n, nothrow), delete(p, nothrow)" "new[](n, nothrow), delete[](p, nothrow)"
+            "new(n, a, nothrow), delete(p, a, nothrow)"
+            "new[](n, a, nothrow), delete[](p, a, nothrow)")
+        string(APPEND text "${forms}: 40 bytes aligned; too much: null, with a handler called 3 "
+            "times null; null deleted\n")
+    endforeach()
+    string(REPEAT
+        "[heap]    allocated   1 block     40 bytes   freed   1 block     40 bytes   +40 -40\n" 12
+        errors)
+    file(CONFIGURE OUTPUT ${expected_dir}/probe_forms.txt NEWLINE_STYLE ${line_ends}
+        CONTENT "${text}")
+    file(CONFIGURE OUTPUT ${expected_dir}/probe_forms.errors.txt NEWLINE_STYLE ${line_ends}
+        CONTENT "${errors}[at exit] untouched\n")
+    add_program_output_test(probe_forms ${expected_dir}/probe_forms.txt
+        ERRORS ${expected_dir}/probe_forms.errors.txt)
+
+    # What a learner's program may do, one row of annotated.cases a case:
+    # each probe built as the playground is, with the annotator alone, and
+    # without it.
+    find_package(Threads REQUIRED)
+    foreach(probe idioms statics)
+        add_executable(probe_${probe} probes/${probe}.cpp)
+        add_executable(probe_${probe}_explained probes/${probe}.cpp)
+        target_link_libraries(probe_${probe} PRIVATE demo_options Threads::Threads)
+        target_link_libraries(probe_${probe}_explained PRIVATE demo_options annotator
+            Threads::Threads)
+    endforeach()
+    set(annotated_cases ${CMAKE_CURRENT_SOURCE_DIR}/annotated.cases)
+    read_case_table(${annotated_cases} annotated case probe plain output annotations)
+    foreach(row IN LISTS annotated_rows)
+        set(where ${annotated_${row}_where})
+        set(case ${annotated_${row}_case})
+        check_case_value(${where} case "${case}" MATCHING "^[a-z][a-z0-9-]*$"
+            "a name of lower-case letters, digits and hyphens")
+        check_case_value(${where} probe "${annotated_${row}_probe}" idioms statics)
+        check_case_value(${where} "plain build's output" "${annotated_${row}_plain}"
+            "the same" "a beginning")
+        if(case IN_LIST annotated_cases_seen)
+            message(FATAL_ERROR "${where}: a second row of the case ${case}")
+        endif()
+        list(APPEND annotated_cases_seen ${case})
+        set(name annotated.${case})
+        set(probe ${annotated_${row}_probe})
+        if(run_left_out STREQUAL "")
+            add_program_test(${name} ${CMAKE_COMMAND} -DCASE=${case} "-DWHERE=${where}"
+                "-DPLAIN=${annotated_${row}_plain}" "-DOUTPUT=${annotated_${row}_output}"
+                "-DANNOTATIONS=${annotated_${row}_annotations}"
+                -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/${name}
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/annotated.cmake --
+                ${emulator} $<TARGET_FILE:probe_${probe}> $<TARGET_FILE:probe_${probe}_explained>)
+        else()
+            add_left_out_test(${name} "${run_left_out}")
+        endif()
+    endforeach()
+endif()

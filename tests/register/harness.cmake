@@ -1,0 +1,172 @@
+# Every program is tested the same way. A test that needs what this build or
+# this system lacks is registered all the same, as left out with the
+# reason, so that CTest lists it as skipped, never as passed; configuring
+# names it too, in closing.cmake.
+function(add_left_out_test name reason)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "left out: ${reason}")
+    set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "left out: ")
+    get_property(reasons DIRECTORY PROPERTY left_out_reasons)
+    list(FIND reasons "${reason}" index)
+    if(index EQUAL -1)
+        list(LENGTH reasons index)
+        set_property(DIRECTORY APPEND PROPERTY left_out_reasons "${reason}")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY left_out_${index} ${name})
+endfunction()
+
+# Programs built for another system run under the emulator the toolchain
+# names, if any.
+set(run_left_out "")
+set(emulator "")
+if(CMAKE_CROSSCOMPILING)
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+    else()
+        set(run_left_out "nothing here runs programs built for ${CMAKE_SYSTEM_NAME}")
+    endif()
+endif()
+
+# Every test has a time limit: a run that hangs fails in seconds, when CTest
+# stops it, not after CTest's default of 25 minutes. closing.cmake
+# gives test_timeout to every test that sets no limit of its own. Under an
+# emulator (QEMU is the slowest) a run takes several times as long, and so
+# the limits are longer.
+set(test_timeout 20)
+set(sweep_timeout 120)
+if(emulator)
+    set(test_timeout 120)
+    set(sweep_timeout 900)
+endif()
+
+# The write-error cases redirect standard output as only a POSIX shell can.
+set(shell_left_out "${run_left_out}")
+if(shell_left_out STREQUAL "")
+    find_program(BASH bash)
+    if(CMAKE_HOST_WIN32 OR NOT BASH)
+        set(shell_left_out "the write-error cases need a POSIX shell")
+    endif()
+endif()
+
+# The fault library is preloaded into the programs, which needs dynamically
+# linked programs of glibc's, with glibc's own allocator, and a C compiler.
+set(faults_left_out "")
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(faults_left_out "the fault library needs glibc")
+elseif(NOT shell_left_out STREQUAL "")
+    set(faults_left_out "${shell_left_out}")
+elseif(DEMOS_SANITIZE)
+    set(faults_left_out "the sanitizers' runtime must come first and owns the allocator")
+elseif(DEMOS_STATIC)
+    set(faults_left_out "a statically linked program takes no preloaded library")
+else()
+    include(CheckLanguage)
+    check_language(C)
+    if(CMAKE_C_COMPILER)
+        enable_language(C)
+        include(CheckSymbolExists)
+        check_symbol_exists(__GLIBC__ stdio.h DEMOS_HAVE_GLIBC)
+        if(NOT DEMOS_HAVE_GLIBC)
+            set(faults_left_out "the fault library needs glibc")
+        endif()
+    else()
+        set(faults_left_out "the fault library needs a C compiler")
+    endif()
+endif()
+if(faults_left_out STREQUAL "")
+    add_library(faults MODULE faults/faults.c)
+    target_link_libraries(faults PRIVATE ${CMAKE_DL_LIBS})
+    set_target_properties(faults PROPERTIES C_STANDARD 99 C_EXTENSIONS ON)
+    # The loader splits LD_PRELOAD at spaces and colons, which the path of a
+    # build folder may hold; so the tests that preload the library run in its
+    # folder, and name it from there (QEMU's target loader too).
+    set(faults_preload ./$<TARGET_FILE_NAME:faults>)
+endif()
+
+if(DEMOS_MEMCHECK)
+    find_program(VALGRIND valgrind REQUIRED)
+endif()
+
+# The programs' expected texts are the files of tests/expected, NAME.txt,
+# which each test reads as it runs, and which the update_expected target
+# writes from the programs. They hold newlines where a program built for
+# Windows writes CR LF, in text mode. How far a full vector grows is the
+# library's choice (README, "What the programs print"): with Microsoft's,
+# the capacity after the appends is 3, where the text says 4. The texts of
+# the probes, written where they are registered, are in expected_dir: what they write to standard
+# output with newlines, as those of tests/expected (golden.cmake reads a
+# text with CMake, which drops a CR), what they write to standard error,
+# compared unread, with the programs' line ends.
+include(CheckCXXSymbolExists)
+check_cxx_symbol_exists(_MSVC_STL_VERSION vector DEMOS_MSVC_STL)
+set(line_ends LF)
+if(WIN32)
+    set(line_ends CRLF)
+endif()
+set(expected_source_dir ${CMAKE_CURRENT_SOURCE_DIR}/expected)
+set(expected_dir ${CMAKE_CURRENT_BINARY_DIR}/expected)
+# The line of the text of tests/expected for the program NAME that this
+# build's library prints otherwise, as golden.cmake and update_expected.cmake
+# are told it: text_options_NAME.
+if(DEMOS_MSVC_STL)
+    list(APPEND text_options_vector_demo "-DREPLACE_LINE=The capacity of v is: 4"
+        "-DWITH_LINE=The capacity of v is: 3")
+endif()
+
+if(emulator)
+    # Whatever the emulator sets up on its first run (Wine: its configuration
+    # folder, which it announces on standard error) is done here, before any
+    # test that looks at standard error.
+    list(GET DEMOS 0 first_demo)
+    add_test(NAME emulator.start COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_SOURCE_DIR}/start.cmake
+        -- ${emulator} $<TARGET_FILE:${first_demo}>)
+    set_tests_properties(emulator.start PROPERTIES FIXTURES_SETUP emulator TIMEOUT ${sweep_timeout})
+endif()
+
+# Registers a test that runs the program the target builds.
+function(add_program_test name)
+    add_test(NAME ${name} COMMAND ${ARGN})
+    if(emulator)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED emulator)
+    endif()
+endfunction()
+
+# Makes the test run where ${faults_preload} names the fault library.
+function(run_beside_faults name)
+    set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY $<TARGET_FILE_DIR:faults>)
+endfunction()
+
+# The output test: the command's standard output must be the expected text,
+# a file of tests/expected (read as golden.cmake is told for the program it
+# is named after) or one written here.
+# Options, as golden.cmake takes them: WRITES N|lines|bytes/N, the command
+# preloading the fault library, standard output must be written N times,
+# once a line, or once for every N bytes begun; ERRORS FILE|ANY, what
+# standard error must hold (else nothing); STATUS N, the exit status (else
+# 0).
+function(add_output_test name expected)
+    cmake_parse_arguments(PARSE_ARGV 2 output "" "WRITES;ERRORS;STATUS" "")
+    set(options -DLINE_ENDS=${line_ends})
+    get_filename_component(expected_folder ${expected} DIRECTORY)
+    if(expected_folder STREQUAL expected_source_dir)
+        get_filename_component(program ${expected} NAME_WE)
+        list(APPEND options ${text_options_${program}})
+    endif()
+    foreach(option WRITES ERRORS STATUS)
+        if(DEFINED output_${option})
+            list(APPEND options -D${option}=${output_${option}})
+        endif()
+    endforeach()
+    add_program_test(${name} ${CMAKE_COMMAND} -DEXPECTED=${expected}
+        -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/${name} ${options}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/golden.cmake -- ${output_UNPARSED_ARGUMENTS})
+endfunction()
+
+# The output test of a program this build makes, under the emulator if any,
+# with add_output_test's options.
+function(add_program_output_test target expected)
+    if(run_left_out STREQUAL "")
+        add_output_test(output.${target} ${expected} ${ARGN} ${emulator} $<TARGET_FILE:${target}>)
+    else()
+        add_left_out_test(output.${target} "${run_left_out}")
+    endif()
+endfunction()
