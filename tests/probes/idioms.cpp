@@ -123,6 +123,23 @@ void untieAndCapture()
     std::fputs(captured.str().c_str(), stdout);
 }
 
+// Nothing reads either block, so an optimizer may leave out their
+// allocation, as it does in a learner's main as short as this: the
+// explained build keeps what the code asks for.
+void asWritten()
+{
+    // cppcheck-suppress unusedAllocatedMemory
+    int *number = new int(5);
+    delete number;
+    std::cout << "a new int, freed at once\n";
+    {
+        std::vector<int> local;
+        local.push_back(1);
+        local.push_back(2);
+    }
+    std::cout << "a local vector's two push_backs\n";
+}
+
 } // namespace
 
 // The throw case lets its exception out of main on purpose.
@@ -176,6 +193,8 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         std::cout << "thrown out of main\n";
         ::operator delete(block);
         throw std::runtime_error("out of main");
+    } else if (name == "as-written") {
+        asWritten();
     } else if (name == "bad-at-exit") {
         std::atexit(reportAtExit);
         std::cout << "std::cout made bad\n";
