@@ -41,9 +41,8 @@ if(DEMOS_EXPLAIN)
     foreach(demo IN LISTS DEMOS)
         set(program $<TARGET_FILE:${demo}_explained>)
         add_program_output_test(${demo}_explained ${expected_source_dir}/${demo}.txt ERRORS ANY)
-        if(demo STREQUAL "deque_demo" AND DEMOS_MSVC_STL AND DEMOS_STATIC)
-            add_left_out_test(explain.${demo} "Microsoft's library, linked in, takes a block \
-from the heap for each double it writes, which the annotation counts with the step after it")
+        if(DEFINED explain_left_out_${demo})
+            add_left_out_test(explain.${demo} "${explain_left_out_${demo}}")
         elseif(run_left_out STREQUAL "")
             add_program_test(explain.${demo} ${CMAKE_COMMAND} ${explain_args_${demo}}
                 -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/explain.${demo}

@@ -89,28 +89,71 @@ endif()
 # The programs' expected texts are the files of tests/expected, NAME.txt,
 # which each test reads as it runs, and which the update_expected target
 # writes from the programs. They hold newlines where a program built for
-# Windows writes CR LF, in text mode. How far a full vector grows is the
-# library's choice (README, "What the programs print"): with Microsoft's,
-# the capacity after the appends is 3, where the text says 4. The texts of
-# the probes, written where they are registered, are in expected_dir: what they write to standard
-# output with newlines, as those of tests/expected (golden.cmake reads a
-# text with CMake, which drops a CR), what they write to standard error,
-# compared unread, with the programs' line ends.
-include(CheckCXXSymbolExists)
-check_cxx_symbol_exists(_MSVC_STL_VERSION vector DEMOS_MSVC_STL)
+# Windows writes CR LF, in text mode. Every file there is the text of a
+# program: configuring fails on one whose program is gone, renamed or never
+# listed. The texts of the probes, written where they are registered, are in
+# expected_dir: what they write to standard output with newlines, as those
+# of tests/expected (golden.cmake reads a text with CMake, which drops a
+# CR), what they write to standard error, compared unread, with the
+# programs' line ends.
 set(line_ends LF)
 if(WIN32)
     set(line_ends CRLF)
 endif()
 set(expected_source_dir ${CMAKE_CURRENT_SOURCE_DIR}/expected)
 set(expected_dir ${CMAKE_CURRENT_BINARY_DIR}/expected)
-# The line of the text of tests/expected for the program NAME that this
-# build's library prints otherwise, as golden.cmake and update_expected.cmake
-# are told it: text_options_NAME.
-if(DEMOS_MSVC_STL)
-    list(APPEND text_options_vector_demo "-DREPLACE_LINE=The capacity of v is: 4"
-        "-DWITH_LINE=The capacity of v is: 3")
-endif()
+file(GLOB expected_texts CONFIGURE_DEPENDS RELATIVE ${expected_source_dir} ${expected_source_dir}/*)
+list(TRANSFORM DEMOS APPEND .txt OUTPUT_VARIABLE demo_texts)
+foreach(text IN LISTS expected_texts)
+    if(NOT text IN_LIST demo_texts)
+        list(JOIN DEMOS ", " demos)
+        message(FATAL_ERROR "tests/expected/${text} is the expected text of no program: "
+            "the programs are those DEMOS lists in CMakeLists.txt (${demos}), each with its "
+            "tests/expected/NAME.txt; rename it with its program, or remove it")
+    endif()
+endforeach()
+
+# The standard library this build's programs use, and what it makes a
+# program do otherwise, from libraries.cases: the line of its text in
+# tests/expected that it prints otherwise, as golden.cmake and
+# update_expected.cmake are told it, text_options_NAME; why its explain test
+# is left out, explain_left_out_NAME.
+include(CheckCXXSymbolExists)
+check_cxx_symbol_exists(__GLIBCXX__ vector DEMOS_GNU_LIBRARY)
+check_cxx_symbol_exists(_LIBCPP_VERSION vector DEMOS_LLVM_LIBRARY)
+check_cxx_symbol_exists(_MSVC_STL_VERSION vector DEMOS_MICROSOFT_LIBRARY)
+set(library "")
+foreach(each gnu llvm microsoft)
+    string(TOUPPER ${each} upper)
+    if(DEMOS_${upper}_LIBRARY)
+        set(library ${each})
+    endif()
+endforeach()
+read_case_table(${CMAKE_CURRENT_SOURCE_DIR}/libraries.cases library_row
+    program library linked test difference)
+foreach(row IN LISTS library_row_rows)
+    set(where ${library_row_${row}_where})
+    set(program ${library_row_${row}_program})
+    set(difference "${library_row_${row}_difference}")
+    check_case_value(${where} program "${program}" ${DEMOS})
+    check_case_value(${where} library "${library_row_${row}_library}" gnu llvm microsoft)
+    check_case_value(${where} linking "${library_row_${row}_linked}" any static)
+    check_case_value(${where} test "${library_row_${row}_test}" output explain)
+    if(library_row_${row}_test STREQUAL "output")
+        check_case_value(${where} difference "${difference}" MATCHING "^(.*[^ ]) +=> +([^ ].*)$"
+            "'LINE => LINE', the line of tests/expected and the line printed instead")
+    endif()
+    if(NOT library_row_${row}_library STREQUAL library OR
+        (library_row_${row}_linked STREQUAL "static" AND NOT DEMOS_STATIC))
+        continue()
+    endif()
+    if(library_row_${row}_test STREQUAL "output")
+        string(REGEX MATCH "^(.*[^ ]) +=> +([^ ].*)$" difference "${difference}")
+        set(text_options_${program} "-DREPLACE_LINE=${CMAKE_MATCH_1}" "-DWITH_LINE=${CMAKE_MATCH_2}")
+    else()
+        set(explain_left_out_${program} "${difference}")
+    endif()
+endforeach()
 
 if(emulator)
     # Whatever the emulator sets up on its first run (Wine: its configuration

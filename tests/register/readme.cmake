@@ -6,12 +6,11 @@ string(REPLACE ";" "," readme_programs "${DEMOS}")
 add_test(NAME readme.outputs COMMAND ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md
     -DEXPECTED_DIR=${expected_source_dir} -DPROGRAMS=${readme_programs}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/readme.cmake)
-check_cxx_symbol_exists(__GLIBCXX__ vector DEMOS_GNU_LIBRARY)
 if(NOT DEMOS_EXPLAIN)
     add_left_out_test(readme.explained "this build makes no explained programs (DEMOS_EXPLAIN)")
 elseif(NOT run_left_out STREQUAL "")
     add_left_out_test(readme.explained "${run_left_out}")
-elseif(NOT DEMOS_GNU_LIBRARY OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8 OR WIN32)
+elseif(NOT library STREQUAL "gnu" OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8 OR WIN32)
     add_left_out_test(readme.explained "README's annotated outputs are those of GNU's library \
 on a 64-bit CPU under Linux")
 else()
