@@ -8,7 +8,11 @@
 #   `NAME_explained`, ...:        what the explained program prints, with
 #                                 both streams in one file.
 # The first form checks the plain copies: every program of the list must
-# have one. The second checks the explained copies of the programs whose
+# have one. It also checks README's list of the programs, the items of its
+# first list that open with a name in backticks and a colon (- `NAME`: ...):
+# they must be the programs of the list, in its order; and where its first
+# paragraph says how many console programs there are ("Three console
+# programs"), that number too. The second checks the explained copies of the programs whose
 # commands follow "--" (each NAME=COMMAND, the command's words joined by
 # "|"), each run in a folder of this run's own under DIR. A failure names
 # the copy and its first line that differs.
@@ -53,6 +57,10 @@ endfunction()
 # The fenced blocks, each as its label and its text (with a final newline).
 file(READ "${README}" text)
 string(REPLACE "\r" "" text "${text}")
+# What stands before its first heading of a section, with its list of the
+# programs.
+string(FIND "${text}" "\n## " first_section)
+string(SUBSTRING "${text}" 0 ${first_section} opening)
 set(labels "")
 set(count 0)
 while(TRUE)
@@ -97,6 +105,28 @@ function(find_block name tail found)
         endif()
     endforeach()
 endfunction()
+
+if(programs)
+    string(REGEX MATCHALL "\n- `[a-z_0-9]+`:" items "${opening}")
+    list(TRANSFORM items REPLACE "^\n- `([a-z_0-9]+)`:$" "\\1")
+    if(NOT items STREQUAL programs)
+        list(JOIN items ", " listed)
+        list(JOIN programs ", " demos)
+        fail("README's list of the programs (- `NAME`: ...) names ${listed}; the programs are ${demos}")
+    endif()
+    list(LENGTH programs count_of_programs)
+    set(number_words One Two Three Four Five Six Seven Eight Nine Ten)
+    if(opening MATCHES "(^|\n)(One|Two|Three|Four|Five|Six|Seven|Eight|Nine|Ten|[0-9]+) console programs?")
+        set(said ${CMAKE_MATCH_2})
+        list(FIND number_words "${said}" at)
+        if(NOT at EQUAL -1)
+            math(EXPR said "${at} + 1")
+        endif()
+        if(NOT said EQUAL count_of_programs)
+            fail("README says '${CMAKE_MATCH_2} console programs'; there are ${count_of_programs}")
+        endif()
+    endif()
+endif()
 
 set(checked 0)
 foreach(program IN LISTS programs)
@@ -159,4 +189,8 @@ endforeach()
 if(NOT failures STREQUAL "")
     message(FATAL_ERROR "${README}:${failures}")
 endif()
-message("ok: ${checked} copies in ${README} are what the programs print")
+set(list_said "")
+if(programs)
+    set(list_said ", and its list names the ${count_of_programs} programs")
+endif()
+message("ok: ${checked} copies in ${README} are what the programs print${list_said}")

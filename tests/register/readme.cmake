@@ -1,7 +1,8 @@
 # README's copies of the programs' text: each output and its byte count are
-# those of tests/expected, always; each annotated output is what the
-# explained program prints with both streams in one file, where the numbers
-# are those README shows, GNU's library on a 64-bit CPU.
+# those of tests/expected, always, and its list of the programs is DEMOS;
+# each annotated output is what the explained program prints with both
+# streams in one file, where the numbers are those README shows, GNU's
+# library on a 64-bit CPU.
 string(REPLACE ";" "," readme_programs "${DEMOS}")
 add_test(NAME readme.outputs COMMAND ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md
     -DEXPECTED_DIR=${expected_source_dir} -DPROGRAMS=${readme_programs}
