@@ -38,6 +38,20 @@ endforeach()
 # storage in the middle of a line, where "out of memory" must be the last
 # word.
 if(DEMOS_EXPLAIN)
+    # Valgrind runs programs of this machine, dynamically linked, with the
+    # library's allocator.
+    find_program(VALGRIND valgrind)
+    set(traced_left_out "${run_left_out}")
+    if(NOT traced_left_out STREQUAL "")
+    elseif(emulator)
+        set(traced_left_out "valgrind runs only programs built for this machine")
+    elseif(DEMOS_SANITIZE)
+        set(traced_left_out "the sanitizers' runtime owns the allocator, where valgrind cannot log it")
+    elseif(DEMOS_STATIC)
+        set(traced_left_out "valgrind cannot replace operator new in a statically linked program")
+    elseif(NOT VALGRIND)
+        set(traced_left_out "no valgrind was found to count the plain programs' blocks")
+    endif()
     foreach(demo IN LISTS DEMOS)
         set(program $<TARGET_FILE:${demo}_explained>)
         add_program_output_test(${demo}_explained ${expected_source_dir}/${demo}.txt ERRORS ANY)
@@ -59,6 +73,17 @@ if(DEMOS_EXPLAIN)
             run_beside_faults(output_by_line.${demo}_explained)
         else()
             add_left_out_test(output_by_line.${demo}_explained "${faults_left_out}")
+        endif()
+        # A count of its own: the plain program's calls of operator new
+        # and delete, as valgrind logs them, are the blocks the annotations
+        # list, one by one.
+        if(NOT traced_left_out STREQUAL "")
+            add_left_out_test(traced.${demo} "${traced_left_out}")
+        else()
+            add_program_test(traced.${demo} ${CMAKE_COMMAND} "-DOBJCOPY=${CMAKE_OBJCOPY}"
+                -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/traced.${demo}
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/traced.cmake -- ${VALGRIND}
+                $<TARGET_FILE:${demo}> ${program})
         endif()
         if(DEMOS_MEMCHECK)
             # Valgrind replaces the program's own operator new too, unless
