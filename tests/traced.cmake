@@ -18,7 +18,7 @@
 # writes it (DWARF 5): it gives up.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
 if(NOT WORK_DIR OR NOT command)
-    message(FATAL_ERROR "usage: cmake -DWORK_DIR=DIR -P traced.cmake -- VALGRIND PLAIN EXPLAINED")
+    message(FATAL_ERROR "usage: cmake -DWORK_DIR=DIR [-DOBJCOPY=OBJCOPY] -P traced.cmake -- VALGRIND PLAIN EXPLAINED")
 endif()
 list(POP_BACK command explained)
 list(POP_BACK command plain)
