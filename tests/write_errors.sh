@@ -41,14 +41,18 @@ trap 'rm -rf "$work"' EXIT
 # An ignored SIGPIPE is inherited, so that a write to a pipe without a
 # reader fails with EPIPE instead of ending the program by the signal.
 trap '' PIPE
-export FAULT_REPORT=$work/report
 (eval "$run") </dev/null 2>"$work/stderr"
 status=$?
 
-if [[ $run == *FAULT_ALLOC_* ]] && read -r allocations _ <"$work/report" 2>/dev/null &&
-    [ "$allocations" -eq 0 ]; then
-    echo "ok: $program, $case ($row): no allocation after main, so none failed: it never runs out (status $status)"
-    exit 0
+# How many allocations the program makes after main, counted by the fault
+# library, idle, on a run that ends normally: the run above may end through
+# _Exit, which writes no report.
+if [[ $run == *FAULT_ALLOC_* ]]; then
+    FAULT_REPORT=$work/report LD_PRELOAD=$faults "$@" </dev/null >/dev/null 2>&1
+    if read -r allocations _ <"$work/report" 2>/dev/null && [ "$allocations" -eq 0 ]; then
+        echo "ok: $program, $case: no allocation after main, so none failed: it never runs out"
+        exit 0
+    fi
 fi
 stderr=$(cat "$work/stderr"; printf x)
 stderr=${stderr%x}
