@@ -17,18 +17,15 @@
 # needs not to log the calls, and which valgrind 3.19 cannot read when Clang
 # writes it (DWARF 5): it gives up.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
-if(NOT WORK_DIR OR NOT command)
-    message(FATAL_ERROR "usage: cmake -DWORK_DIR=DIR [-DOBJCOPY=OBJCOPY] -P traced.cmake -- VALGRIND PLAIN EXPLAINED")
+set(valgrind ${command})
+list(POP_BACK valgrind explained)
+list(POP_BACK valgrind plain)
+stop_reason(stop USAGE "cmake -DWORK_DIR=DIR [-DOBJCOPY=OBJCOPY] -P traced.cmake -- VALGRIND PLAIN EXPLAINED"
+    NEEDS WORK_DIR valgrind PROGRAMS "${plain}" "${explained}")
+if(stop)
+    message(FATAL_ERROR "${stop}")
 endif()
-list(POP_BACK command explained)
-list(POP_BACK command plain)
 get_filename_component(program "${plain}" NAME)
-foreach(program_path IN ITEMS "${plain}" "${explained}")
-    if(NOT EXISTS "${program_path}")
-        get_filename_component(name "${program_path}" NAME)
-        message(FATAL_ERROR " ${name} is not built: build it with $ENV{DEMOS_BUILD_COMMAND}")
-    endif()
-endforeach()
 make_work_dir("${WORK_DIR}" work)
 if(OBJCOPY)
     get_filename_component(name "${plain}" NAME)
@@ -42,7 +39,7 @@ endif()
 execute_process(COMMAND ${explained} INPUT_FILE "${work}/stdin"
     OUTPUT_FILE "${work}/explained.stdout" ERROR_FILE "${work}/explained.stderr"
     RESULT_VARIABLE explained_status)
-execute_process(COMMAND ${command} --trace-malloc=yes ${plain} INPUT_FILE "${work}/stdin"
+execute_process(COMMAND ${valgrind} --trace-malloc=yes ${plain} INPUT_FILE "${work}/stdin"
     OUTPUT_FILE "${work}/plain.stdout" ERROR_FILE "${work}/trace" RESULT_VARIABLE plain_status)
 foreach(build explained plain)
     if(NOT ${build}_status STREQUAL "0")
