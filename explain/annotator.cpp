@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <iostream>
 #include <locale>
 #include <memory>
@@ -245,7 +244,7 @@ void annotate(const char *label, const Window &window)
     std::fflush(stderr);
 }
 
-void start();
+void notice();
 
 // The lines std::cout writes, from whichever buffer of the annotator's they
 // pass through: the last character written, and the window that ended when
@@ -258,79 +257,91 @@ Window line{};
 bool closed = false;
 
 // Stands between std::cout and a buffer below, which gets every character
-// at once and each line as it ends, before its annotation. Once the
-// annotator has closed, it only passes the characters on.
+// at once and each line as it ends, before its annotation; it is asked
+// where the stream stands, and told where to go. Once the annotator has
+// closed, it only passes the characters on.
 class Lines final : public std::streambuf {
 public:
     std::streambuf *below = nullptr;
 
 protected:
+    // Called with a character only: this buffer has no room of its own, and
+    // std::streambuf passes eof only to make room.
     int_type overflow(int_type ch) override
     {
-        if (traits_type::eq_int_type(ch, traits_type::eof())) {
-            return traits_type::not_eof(ch);
-        }
-        start();
+        notice();
         const std::lock_guard<std::mutex> lock(lineLock);
-        return put(ch);
+        return put(traits_type::to_char_type(ch));
     }
 
     std::streamsize xsputn(const char *text, std::streamsize count) override
     {
-        start();
+        notice();
         const std::lock_guard<std::mutex> lock(lineLock);
         std::streamsize written = 0;
         while (written < count &&
-               !traits_type::eq_int_type(put(traits_type::to_int_type(text[written])),
-                                         traits_type::eof())) {
+               !traits_type::eq_int_type(put(text[written]), traits_type::eof())) {
             ++written;
         }
         return written;
     }
 
-    // Without a buffer below, as the tie's buffer, before std::cout's first
-    // output: the annotator takes its place. Otherwise the program's own
-    // flush, which fails if a line's flush failed since the last one: the
-    // program sees its output fail where it would without the annotator.
     int sync() override
     {
-        if (below == nullptr) {
-            start();
-            return 0;
-        }
         const std::lock_guard<std::mutex> lock(lineLock);
-        const int synced = below->pubsync();
-        if (lineFlushFailed_) {
-            lineFlushFailed_ = false;
-            return -1;
-        }
-        return synced;
+        return below->pubsync();
+    }
+
+    pos_type seekoff(off_type offset, std::ios_base::seekdir from,
+                     std::ios_base::openmode which) override
+    {
+        const std::lock_guard<std::mutex> lock(lineLock);
+        return below->pubseekoff(offset, from, which);
+    }
+
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+    {
+        const std::lock_guard<std::mutex> lock(lineLock);
+        return below->pubseekpos(position, which);
     }
 
 private:
-    bool lineFlushFailed_ = false;
-
-    // One character, with lineLock held.
-    [[nodiscard]] int_type put(int_type ch)
+    // One character, with lineLock held. A line that the buffer below fails
+    // to take when it ends fails here, where the stream sees it: at that
+    // line, no later than the buffer's own room would have run out without
+    // the annotator.
+    [[nodiscard]] int_type put(char ch) const
     {
         if (closed) {
-            return below->sputc(traits_type::to_char_type(ch));
+            return below->sputc(ch);
         }
-        // After a newline, or before the first character: a line starts.
+        // After a newline, or before the first character, a line starts,
+        // once its first character is taken.
+        const int_type written = below->sputc(ch);
+        if (traits_type::eq_int_type(written, traits_type::eof())) {
+            return written;
+        }
         if (last == '\n' || last == traits_type::eof()) {
             line = endWindow();
         }
-        const int_type written = below->sputc(traits_type::to_char_type(ch));
-        if (!traits_type::eq_int_type(written, traits_type::eof())) {
-            last = written;
+        last = written;
+        if (ch != '\n') {
+            return written;
         }
-        if (last == '\n') {
-            if (below->pubsync() == -1) {
-                lineFlushFailed_ = true;
-            }
-            annotate("[heap]    ", line);
-        }
-        return written;
+        const bool flushed = below->pubsync() != -1;
+        annotate("[heap]    ", line);
+        return flushed ? written : traits_type::eof();
+    }
+};
+
+// std::cout's tie, which every output of std::cout flushes first: flushing
+// it is how the annotator learns of each output before it is made.
+class Watch final : public std::streambuf {
+protected:
+    int sync() override
+    {
+        notice();
+        return 0;
     }
 };
 
@@ -346,15 +357,17 @@ void giveBack(Lines &lines)
 }
 
 // Two buffers: one that std::cout gets at once, over the buffer it has, and
-// one that takes its place at std::cout's first output if by then the
+// one that takes its place at an output of std::cout if by then the
 // standard streams were given buffers of their own, std::cerr's too: by a
 // static object constructed after the annotator (the platform layer's,
 // where the system constructs it later), or by the library (GNU's
-// sync_with_stdio(false)). A buffer that the program gives std::cout alone,
-// to capture its text, is not annotated. Until the first output std::cout
-// is tied to a stream of the second: every output flushes the tie first,
-// so the first, in main, finds every static object in place, and the exit
-// step registered then runs before any of them is destroyed.
+// sync_with_stdio(false), before the first output or after it). A buffer
+// that the program gives std::cout alone, to capture its text, is not
+// annotated. From the start to the end std::cout is tied to a stream of
+// the annotator's, which every output flushes first: so the first, in
+// main, finds every static object in place, and the exit step registered
+// then runs before any of them is destroyed. The tie is set here, before
+// any thread can read it, and given back at exit.
 class Annotator {
 public:
     Annotator() : previousTie_(std::cout.tie(&tie_)), errors_(std::cerr.rdbuf())
@@ -389,22 +402,24 @@ public:
                        "buffer before its first output\n",
                        stderr);
         }
-        untie();
+        // Given back the tie it had, unless the program has tied it to
+        // another stream since.
+        if (std::cout.tie() == &tie_) {
+            std::cout.tie(previousTie_);
+        }
         giveBack(later_);
         giveBack(first_);
     }
 
-    // At std::cout's first output, whichever buffer it goes to.
-    void start()
+    // At each output of std::cout, through the tie, or through the first
+    // buffer once the program has untied it.
+    void notice()
     {
-        if (started_.exchange(true)) {
+        if (!started_.exchange(true) && std::atexit(finishAnnotating) != 0) {
             return;
         }
-        untie();
-        if (std::atexit(finishAnnotating) != 0) {
-            return;
-        }
-        if (std::cout.rdbuf() != &first_ && std::cerr.rdbuf() != errors_) {
+        const std::lock_guard<std::mutex> lock(lineLock);
+        if (!closed && later_.below == nullptr && libraryBuffered()) {
             const std::ios_base::iostate state = std::cout.rdstate();
             later_.below = std::cout.rdbuf(&later_);
             std::cout.clear(state);
@@ -415,46 +430,47 @@ public:
     // object is: the last line's annotation, if it was left without a line
     // end (on a line of its own), and the one at exit, unless the program
     // ended from inside a new handler; then std::cout gets back the buffer
-    // it had. Each buffer that has one passes on what comes later: the
-    // first, std::cout's own buffer, will be std::cout's again if a static
-    // object constructed later gives it back.
+    // it had. The first buffer passes on what comes later: it is std::cout's
+    // own, and will be std::cout's again if a static object constructed
+    // later gives it back.
     void close()
     {
         const std::lock_guard<std::mutex> lock(lineLock);
         const Window atExit = endWindow();
-        for (Lines *lines : {&first_, &later_}) {
-            if (lines->below != nullptr) {
-                lines->below->pubsync();
-            }
-        }
+        (later_.below != nullptr ? later_ : first_).below->pubsync();
         if (handlersRunning == 0 && last != traits::eof()) {
             if (last != '\n') {
                 annotate("\n[heap]    ", line);
             }
             annotate("[at exit] ", atExit);
         }
+        // Untied, and given another buffer after the first output, std::cout
+        // left the annotator at the next line.
+        if (later_.below == nullptr && libraryBuffered()) {
+            std::fprintf(stderr,
+                         "[at exit] from line %llu on, lines were not annotated: std::cout was "
+                         "untied and given another buffer\n",
+                         static_cast<unsigned long long>(line.number) + 1);
+        }
         closed = true;
         giveBack(later_);
         giveBack(first_);
-        later_.below = first_.below;
     }
 
 private:
     using traits = std::char_traits<char>;
     static void finishAnnotating();
 
-    // Gives std::cout back the tie it had, unless the program has tied it
-    // to another stream since.
-    void untie()
+    bool libraryBuffered() const
     {
-        if (std::cout.tie() == &tie_) {
-            std::cout.tie(previousTie_);
-        }
+        return std::cout.rdbuf() != &first_ && std::cout.rdbuf() != &later_ &&
+               std::cerr.rdbuf() != errors_;
     }
 
     Lines first_;
     Lines later_;
-    std::ostream tie_{&later_};
+    Watch watch_;
+    std::ostream tie_{&watch_};
     std::ostream *previousTie_;
     std::streambuf *errors_;
     std::atomic<bool> started_{false};
@@ -467,9 +483,9 @@ void Annotator::finishAnnotating()
     annotator.close();
 }
 
-void start()
+void notice()
 {
-    annotator.start();
+    annotator.notice();
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 # NAME and empty standard input, and checks them against the fields of the
 # row of tests/annotated.cases for the case NAME (ROW, its file and line):
 # - the explained build's standard output is TEXT (or with "the plain
-#   build's" there, the plain build's), and so is the plain build's, or
-#   with RULE "a beginning" (a run that std::terminate ends, where the plain
-#   build's buffer is lost) the beginning of it that the plain build wrote;
+#   build's" there, the plain build's), and the plain build's is as RULE
+#   says: "the same"; "a beginning", a beginning of it (a run that ends
+#   where the plain build's buffer is lost); "the same lines", in any order
+#   (the plain build's buffers empty in their own order); or else the plain
+#   build's text itself;
 # - both end with the same exit status;
-# - the explained build's standard error is the row's annotations, followed
-#   by all that the plain build wrote there.
+# - the explained build's standard error is the row's annotations
+#   ("nothing" for none), followed by all that the plain build wrote there.
 # In the row, \n is a newline, and "*" stands for any text within a line:
 # an annotation written "[heap]    *" or "[at exit] *" for any one
 # annotation with that label (what the library takes to start and end a
@@ -37,6 +39,9 @@ if(want_output STREQUAL "the plain build's")
     set(want_output_is_plain TRUE)
 endif()
 list(GET texts 1 want_notes)
+if(want_notes STREQUAL "nothing")
+    set(want_notes "")
+endif()
 
 make_work_dir("${WORK_DIR}" work)
 foreach(build plain explained)
@@ -50,15 +55,24 @@ endforeach()
 if(want_output_is_plain)
     set(want_output "${plain_output}")
 endif()
+set(want_plain "${want_output}")
+if(NOT plain_rule MATCHES "^(the same|a beginning|the same lines)$")
+    string(REPLACE "\\n" "\n" want_plain "${plain_rule}")
+endif()
 set(failures "")
 if(NOT explained_output STREQUAL want_output)
     string(APPEND failures "\n  the explained build's standard output is '${explained_output}', expected '${want_output}'")
 endif()
 string(LENGTH "${plain_output}" length)
 string(SUBSTRING "${want_output}" 0 ${length} beginning)
-if(NOT plain_output STREQUAL want_output AND
-    NOT (plain_rule STREQUAL "a beginning" AND plain_output STREQUAL beginning))
-    string(APPEND failures "\n  the plain build's standard output is '${plain_output}', expected '${want_output}'")
+foreach(text plain_output want_output)
+    string(REPLACE "\n" ";" ${text}_lines "${${text}}")
+    list(SORT ${text}_lines)
+endforeach()
+if(NOT plain_output STREQUAL want_plain AND
+    NOT (plain_rule STREQUAL "a beginning" AND plain_output STREQUAL beginning) AND
+    NOT (plain_rule STREQUAL "the same lines" AND plain_output_lines STREQUAL want_output_lines))
+    string(APPEND failures "\n  the plain build's standard output is '${plain_output}', expected '${want_plain}' (${plain_rule})")
 endif()
 if(NOT explained_status STREQUAL plain_status)
     string(APPEND failures "\n  exit status ${explained_status}, where the plain build's is ${plain_status}")

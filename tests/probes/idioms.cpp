@@ -4,12 +4,15 @@
 // of standard output or of the exit status. Apart from the threads'
 // start, the heap's traffic is the probe's own, of known sizes.
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +143,151 @@ void asWritten()
     std::cout << "a local vector's two push_backs\n";
 }
 
+// Writes each character through the C library's stream, as std::cout's own
+// buffer does where it is synchronised with stdio.
+class Through final : public std::streambuf {
+public:
+    explicit Through(std::FILE *file) : file_(file) {}
+
+protected:
+    int_type overflow(int_type ch) override
+    {
+        return std::fputc(ch, file_) == EOF ? traits_type::eof() : ch;
+    }
+
+private:
+    std::FILE *file_;
+};
+
+// std::cout and std::cerr given buffers of the program's own after the
+// first output, as GNU's library does at sync_with_stdio(false): the
+// buffers are never destroyed, so that std::cout may keep one to the end.
+void rebufferLate(bool untie)
+{
+    alignas(Through) static unsigned char outputRoom[sizeof(Through)];
+    alignas(Through) static unsigned char errorsRoom[sizeof(Through)];
+    std::cout << "first\n";
+    if (untie) {
+        std::cout.tie(nullptr);
+    }
+    std::cerr.rdbuf(new (errorsRoom) Through(stderr));
+    std::cout.rdbuf(new (outputRoom) Through(stdout));
+    void *block = ::operator new(24);
+    std::cout << "24 bytes taken\n";
+    ::operator delete(block);
+    std::cout << "and freed\n";
+}
+
+// Takes and gives back a mebibyte a thousand times: freed storage is used
+// again, and so some block lands where an earlier one was.
+void reuse()
+{
+    const std::size_t size = std::size_t{1} << 20;
+    std::set<std::uintptr_t> places;
+    bool again = false;
+    for (int i = 0; i < 1000; ++i) {
+        void *block = ::operator new(size);
+        again = !places.insert(reinterpret_cast<std::uintptr_t>(block)).second || again;
+        ::operator delete(block);
+    }
+    std::cout << (again ? "freed storage is used again\n" : "freed storage is never used again\n");
+}
+
+int noCase(const std::string &name)
+{
+    std::cerr << "no case '" << name << "'\n";
+    return 2;
+}
+
+// The cases that a standard output which takes nothing fails.
+int writeErrorCase(const std::string &name)
+{
+    if (name == "lines-full" || name == "lines-full-throwing") {
+        // The stream fails before the end, as its buffer's room runs out.
+        if (name == "lines-full-throwing") {
+            std::cout.exceptions(std::ios::badbit);
+        }
+        for (int i = 0; i < 1000; ++i) {
+            std::cout << "a line of the thousand\n";
+        }
+        return std::cout ? 0 : 1;
+    }
+    if (name == "long-line-full") {
+        std::cout << std::string(10000, 'x') << '\n';
+        return std::cout ? 0 : 1;
+    }
+    if (name == "line-full-checked") {
+        std::cout << "a line, not flushed\n";
+        const bool good = std::cout.good();
+        std::fputs(good ? "std::cout after a line: good\n" : "std::cout after a line: bad\n",
+                   stderr);
+        return good ? 0 : 1;
+    }
+    return noCase(name);
+}
+
+// The cases of std::cout's own settings and of the heap's blocks.
+int streamCase(const std::string &name)
+{
+    if (name == "tie-shown") {
+        std::cout << (std::cout.tie() == nullptr ? "std::cout tied to nothing\n"
+                                                 : "std::cout tied\n");
+    } else if (name == "abort") {
+        std::cout << "a line, then abort\n";
+        std::abort();
+    } else if (name == "unjoined") {
+        std::cout << "a line, then a thread never joined\n";
+        const std::thread unjoined([] {});
+    } else if (name == "printf-unsynchronised") {
+        std::ios::sync_with_stdio(false);
+        std::cout << "1\n";
+        std::printf("2\n");
+        std::fflush(stdout);
+        std::cout << "3\n";
+    } else if (name == "tellp") {
+        std::cout << "hello\n";
+        // After "hello" and its line end, one character or two.
+        const std::streamoff at = std::cout.tellp();
+        std::cout << (at == 6 || at == 7 ? "tellp: after the first line\n" : "tellp: elsewhere\n");
+    } else if (name == "seekp") {
+        std::cout << "XXXXX line\n";
+        std::cout.seekp(0);
+        std::cout << "hello";
+        std::cout.seekp(0, std::ios::end);
+        std::cout << "last line\n";
+        return std::cout ? 0 : 1;
+    } else if (name == "sync-late") {
+        std::cout << "synchronised with stdio\n";
+        std::ios::sync_with_stdio(false);
+        void *block = ::operator new(24);
+        std::cout << "not any more, 24 bytes taken\n";
+        ::operator delete(block);
+        std::cout << "and freed\n";
+    } else if (name == "rebuffered-late" || name == "untied-rebuffered-late") {
+        rebufferLate(name == "untied-rebuffered-late");
+    } else if (name == "untied-silent") {
+        std::cout.tie(nullptr);
+        std::fputs("written through stdio alone\n", stdout);
+    } else if (name == "zero") {
+        void *block = ::operator new(0);
+        std::cout << "a block of 0 bytes taken\n";
+        ::operator delete(block);
+        std::cout << "and freed\n";
+    } else if (name == "reuse") {
+        reuse();
+    } else if (name == "stderr-buffered") {
+        // Run with both streams in one file: each annotation still follows
+        // its line.
+        static char buffer[BUFSIZ];
+        std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+        std::cout << "a line\n";
+        std::cout << "another line\n";
+    } else {
+        return writeErrorCase(name);
+    }
+    return 0;
+}
+
 } // namespace
 
 // The throw case lets its exception out of main on purpose.
@@ -174,9 +322,7 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         void *block = ::operator new(24);
         std::cout << "ended by std::endl" << std::endl;
         ::operator delete(block);
-        std::cout << (std::cout.tie() == nullptr ? "and freed, std::cout tied to nothing"
-                                                 : "and freed, std::cout tied")
-                  << std::endl;
+        std::cout << "and freed" << std::endl;
     } else if (name == "printf") {
         std::cout << "through std::cout\n";
         void *block = ::operator new(24);
@@ -215,8 +361,7 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
                    stderr);
         return good ? 0 : 1;
     } else {
-        std::cerr << "no case '" << name << "'\n";
-        return 2;
+        return streamCase(name);
     }
     return 0;
 }

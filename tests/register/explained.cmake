@@ -164,7 +164,12 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
     # each probe built as the playground is, with the annotator alone, and
     # without it.
     find_package(Threads REQUIRED)
-    foreach(probe idioms statics)
+    # The posix probe does what a POSIX system alone can (fork).
+    set(annotated_probes idioms statics)
+    if(NOT WIN32)
+        list(APPEND annotated_probes posix)
+    endif()
+    foreach(probe IN LISTS annotated_probes)
         add_executable(probe_${probe} probes/${probe}.cpp)
         add_executable(probe_${probe}_explained probes/${probe}.cpp)
         target_link_libraries(probe_${probe} PRIVATE demo_options Threads::Threads)
@@ -178,16 +183,19 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         set(case ${annotated_${row}_case})
         check_case_value(${where} case "${case}" MATCHING "^[a-z][a-z0-9-]*$"
             "a name of lower-case letters, digits and hyphens")
-        check_case_value(${where} probe "${annotated_${row}_probe}" idioms statics)
-        check_case_value(${where} "plain build's output" "${annotated_${row}_plain}"
-            "the same" "a beginning")
+        check_case_value(${where} probe "${annotated_${row}_probe}" idioms statics posix)
+        check_case_value(${where} "plain build's output" "${annotated_${row}_plain}" MATCHING
+            "^(the same|a beginning|the same lines|.*\\\\n)$"
+            "\"the same\", \"a beginning\", \"the same lines\" or a text of lines")
         if(case IN_LIST annotated_cases_seen)
             message(FATAL_ERROR "${where}: a second row of the case ${case}")
         endif()
         list(APPEND annotated_cases_seen ${case})
         set(name annotated.${case})
         set(probe ${annotated_${row}_probe})
-        if(run_left_out STREQUAL "")
+        if(NOT probe IN_LIST annotated_probes)
+            add_left_out_test(${name} "the ${probe} probe needs a POSIX system")
+        elseif(run_left_out STREQUAL "")
             add_program_test(${name} ${CMAKE_COMMAND} -DCASE=${case} "-DWHERE=${where}"
                 "-DPLAIN=${annotated_${row}_plain}" "-DOUTPUT=${annotated_${row}_output}"
                 "-DANNOTATIONS=${annotated_${row}_annotations}"
