@@ -12,10 +12,19 @@
 # first list that open with a name in backticks and a colon (- `NAME`: ...):
 # they must be the programs of the list, in its order; and where its first
 # paragraph says how many console programs there are ("Three console
-# programs"), that number too. The second checks the explained copies of the programs whose
-# commands follow "--" (each NAME=COMMAND, the command's words joined by
-# "|"), each run in a folder of this run's own under DIR. A failure names
-# the copy and its first line that differs.
+# programs"), that number too. And it checks README's tables of steps
+# against the explained copies. A table of steps is one whose first header
+# cell names a program:
+#   | step of `NAME` | under the line | ...
+# and the second cell of each of its rows holds "`LINE`: COUNT" items,
+# separated by "; ". LINE is the start of one line of NAME's explained copy,
+# or "[at exit]"; COUNT is "untouched", or "N allocated", "N freed" or both
+# ("N allocated, N freed"), each N with " (B bytes)" or without, and must be
+# what the copy's annotation under that line says. The second form checks
+# the explained copies of the programs whose commands follow "--" (each
+# NAME=COMMAND, the command's words joined by "|"), each run in a folder of
+# this run's own under DIR. A failure names the copy and its first line
+# that differs.
 cmake_minimum_required(VERSION 3.18)
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
 if(NOT README OR NOT ((EXPECTED_DIR AND PROGRAMS) OR (WORK_DIR AND command)))
@@ -61,6 +70,7 @@ string(REPLACE "\r" "" text "${text}")
 # programs.
 string(FIND "${text}" "\n## " first_section)
 string(SUBSTRING "${text}" 0 ${first_section} opening)
+set(readme_text "${text}")
 set(labels "")
 set(count 0)
 while(TRUE)
@@ -152,6 +162,159 @@ foreach(program IN LISTS programs)
     math(EXPR checked "${checked} + 1")
 endforeach()
 
+# Calls FUNCTION(LINE) for each line of TEXT, without its newline.
+macro(for_each_line text function)
+    set(rest "${text}")
+    while(NOT rest STREQUAL "")
+        string(FIND "${rest}" "\n" end)
+        if(end EQUAL -1)
+            set(each_line "${rest}")
+            set(rest "")
+        else()
+            string(SUBSTRING "${rest}" 0 ${end} each_line)
+            math(EXPR end "${end} + 1")
+            string(SUBSTRING "${rest}" ${end} -1 rest)
+        endif()
+        cmake_language(CALL ${function} "${each_line}")
+    endwhile()
+endmacro()
+
+# Sets ANNOTATION to what the explained copy numbered N writes under the
+# one line that starts with LINE (leading spaces aside), or to the
+# "[at exit]" line; to "" with WHY set when there is not exactly one.
+function(annotation_under n line annotation why)
+    set(found "")
+    set(matches 0)
+    set(previous "")
+    function(look copy_line)
+        if(copy_line MATCHES "^\\[heap\\]")
+            string(REGEX REPLACE "^ +" "" shown "${previous}")
+            string(FIND "${shown}" "${line}" at)
+            if(at EQUAL 0 AND NOT line STREQUAL "[at exit]")
+                set(found "${copy_line}" PARENT_SCOPE)
+                math(EXPR matches "${matches} + 1")
+            endif()
+        elseif(copy_line MATCHES "^\\[at exit\\]" AND line STREQUAL "[at exit]")
+            set(found "${copy_line}" PARENT_SCOPE)
+            math(EXPR matches "${matches} + 1")
+        endif()
+        set(matches ${matches} PARENT_SCOPE)
+        set(previous "${copy_line}" PARENT_SCOPE)
+    endfunction()
+    for_each_line("${body_${n}}" look)
+    set(${annotation} "" PARENT_SCOPE)
+    if(matches EQUAL 1)
+        set(${annotation} "${found}" PARENT_SCOPE)
+    elseif(matches EQUAL 0)
+        set(${why} "no line of the copy starts with it" PARENT_SCOPE)
+    else()
+        set(${why} "${matches} lines of the copy start with it" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Sets WRONG to "" when COUNT ("N allocated", "N freed" or both, each N with
+# " (B bytes)" or without) gives the numbers of ANNOTATION, else to what
+# differs. A count left out is 0 blocks; bytes left out are not checked.
+function(check_numbers count annotation wrong)
+    set(${wrong} "" PARENT_SCOPE)
+    set(block_count "([0-9]+) (allocated|freed)( \\(([0-9]+) bytes\\))?")
+    if(NOT count MATCHES "^${block_count}(, ${block_count})?$"
+            OR "${CMAKE_MATCH_2}" STREQUAL "${CMAKE_MATCH_7}" OR "${CMAKE_MATCH_7}" STREQUAL "allocated")
+        set(${wrong} "'${count}' is not untouched, N allocated, N freed or both, each with (B bytes) or without" PARENT_SCOPE)
+        return()
+    endif()
+    # The table's numbers: blocks and bytes allocated, blocks and bytes freed.
+    set(said_0 0)
+    set(said_1 "")
+    set(said_2 0)
+    set(said_3 "")
+    set(first_kind ${CMAKE_MATCH_2})
+    if(first_kind STREQUAL "freed")
+        set(said_2 ${CMAKE_MATCH_1})
+        set(said_3 "${CMAKE_MATCH_4}")
+    else()
+        set(said_0 ${CMAKE_MATCH_1})
+        set(said_1 "${CMAKE_MATCH_4}")
+        if(NOT "${CMAKE_MATCH_6}" STREQUAL "")
+            set(said_2 ${CMAKE_MATCH_6})
+            set(said_3 "${CMAKE_MATCH_9}")
+        endif()
+    endif()
+    if(NOT annotation MATCHES "allocated +([0-9]+) blocks? +([0-9]+) bytes? +freed +([0-9]+) blocks? +([0-9]+) bytes?")
+        set(${wrong} "says ${count}; the copy says '${annotation}'" PARENT_SCOPE)
+        return()
+    endif()
+    foreach(i RANGE 3)
+        math(EXPR read "${i} + 1")
+        if(NOT said_${i} STREQUAL "" AND NOT said_${i} EQUAL CMAKE_MATCH_${read})
+            set(${wrong} "says ${count}; the copy says '${annotation}'" PARENT_SCOPE)
+        endif()
+    endforeach()
+endfunction()
+
+# Checks one "`LINE`: COUNT" item of the table of PROGRAM's steps.
+function(check_count program item)
+    set(where "README's table of ${program}'s steps")
+    if(NOT item MATCHES "^`([^`]+)`: (.+)$")
+        fail("${where}: '${item}' is not \"`LINE`: COUNT\"")
+        set(failures "${failures}" PARENT_SCOPE)
+        return()
+    endif()
+    set(table_line "${CMAKE_MATCH_1}")
+    set(table_count "${CMAKE_MATCH_2}")
+    string(APPEND where ", `${table_line}`")
+    find_block(${program}_explained "," n)
+    if(n EQUAL 0)
+        fail("${where}: README has no copy of ${program}_explained's output")
+    else()
+        annotation_under(${n} "${table_line}" annotation why)
+        if(annotation STREQUAL "")
+            fail("${where}: ${why}")
+        elseif(table_count STREQUAL "untouched")
+            if(NOT annotation MATCHES "untouched$")
+                fail("${where}: says untouched; the copy says '${annotation}'")
+            endif()
+        else()
+            check_numbers("${table_count}" "${annotation}" wrong)
+            if(NOT wrong STREQUAL "")
+                fail("${where}: ${wrong}")
+            endif()
+        endif()
+    endif()
+    math(EXPR counts_checked "${counts_checked} + 1")
+    set(counts_checked ${counts_checked} PARENT_SCOPE)
+    set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+# Reads README line by line: a table of steps starts at its header, and
+# every row up to the first line that is not a row is checked.
+set(steps_of "")
+set(counts_checked 0)
+function(check_table_line readme_line)
+    if(readme_line MATCHES "^\\| step of `([a-z_]+)` \\|")
+        set(steps_of ${CMAKE_MATCH_1} PARENT_SCOPE)
+    elseif(NOT readme_line MATCHES "^\\|")
+        set(steps_of "" PARENT_SCOPE)
+    elseif(NOT steps_of STREQUAL "" AND NOT readme_line MATCHES "^\\| ---")
+        if(NOT readme_line MATCHES "^\\|[^|]*\\| *([^|]*[^ |]) *\\|")
+            fail("README's table of ${steps_of}'s steps: a row without a second cell: ${readme_line}")
+        else()
+            string(REPLACE "; " "\n" items "${CMAKE_MATCH_1}")
+            function(check_item item)
+                check_count(${steps_of} "${item}")
+                set(failures "${failures}" PARENT_SCOPE)
+                set(counts_checked ${counts_checked} PARENT_SCOPE)
+            endfunction()
+            for_each_line("${items}" check_item)
+        endif()
+    endif()
+    set(failures "${failures}" PARENT_SCOPE)
+    set(counts_checked ${counts_checked} PARENT_SCOPE)
+endfunction()
+if(EXPECTED_DIR)
+    for_each_line("${readme_text}" check_table_line)
+endif()
+
 if(command)
     make_work_dir("${WORK_DIR}" work)
 endif()
@@ -193,4 +356,4 @@ set(list_said "")
 if(programs)
     set(list_said ", and its list names the ${count_of_programs} programs")
 endif()
-message("ok: ${checked} copies in ${README} are what the programs print${list_said}")
+message("ok: ${checked} copies in ${README} are what the programs print${list_said}, and the ${counts_checked} counts of its tables of steps what the copies say")

@@ -1,5 +1,6 @@
 # README's copies of the programs' text: each output and its byte count are
 # those of tests/expected, always, and its list of the programs is DEMOS;
+# each count of its tables of steps is that of its annotated copies, always;
 # each annotated output is what the explained program prints with both
 # streams in one file, where the numbers are those README shows, GNU's
 # library on a 64-bit CPU.
@@ -7,6 +8,11 @@ string(REPLACE ";" "," readme_programs "${DEMOS}")
 add_test(NAME readme.outputs COMMAND ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md
     -DEXPECTED_DIR=${expected_source_dir} -DPROGRAMS=${readme_programs}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/readme.cmake)
+# The clause tags of README and the annotator's page link to the clauses
+# they name.
+add_test(NAME readme.clause_links COMMAND ${CMAKE_COMMAND}
+    -DFILES=${PROJECT_SOURCE_DIR}/README.md,${PROJECT_SOURCE_DIR}/explain/README.md
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/clause_links.cmake)
 if(NOT DEMOS_EXPLAIN)
     add_left_out_test(readme.explained "this build makes no explained programs (DEMOS_EXPLAIN)")
 elseif(NOT run_left_out STREQUAL "")
