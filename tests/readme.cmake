@@ -10,9 +10,9 @@
 # The first form checks the plain copies: every program of the list must
 # have one. It also checks README's list of the programs, the items of its
 # first list that open with a name in backticks and a colon (- `NAME`: ...):
-# they must be the programs of the list, in its order; and where its first
-# paragraph says how many console programs there are ("Three console
-# programs"), that number too. And it checks README's tables of steps
+# they must be the programs of the list, in its order; and where it first
+# says how many console programs there are ("Three console programs"),
+# that number too. And it checks README's tables of steps
 # against the explained copies. A table of steps is one whose first header
 # cell names a program:
 #   | step of `NAME` | under the line | ...
@@ -66,10 +66,9 @@ endfunction()
 # The fenced blocks, each as its label and its text (with a final newline).
 file(READ "${README}" text)
 string(REPLACE "\r" "" text "${text}")
-# What stands before its first heading of a section, with its list of the
-# programs.
-string(FIND "${text}" "\n## " first_section)
-string(SUBSTRING "${text}" 0 ${first_section} opening)
+# README's list of the programs: its first list of items that open with a
+# name in backticks and a colon, each item's further lines indented.
+string(REGEX MATCH "(\n- `[a-z_0-9]+`:[^\n]*(\n  [^\n]*)*)+" program_list "${text}")
 set(readme_text "${text}")
 set(labels "")
 set(count 0)
@@ -117,7 +116,7 @@ function(find_block name tail found)
 endfunction()
 
 if(programs)
-    string(REGEX MATCHALL "\n- `[a-z_0-9]+`:" items "${opening}")
+    string(REGEX MATCHALL "\n- `[a-z_0-9]+`:" items "${program_list}")
     list(TRANSFORM items REPLACE "^\n- `([a-z_0-9]+)`:$" "\\1")
     if(NOT items STREQUAL programs)
         list(JOIN items ", " listed)
@@ -126,7 +125,7 @@ if(programs)
     endif()
     list(LENGTH programs count_of_programs)
     set(number_words One Two Three Four Five Six Seven Eight Nine Ten)
-    if(opening MATCHES "(^|\n)(One|Two|Three|Four|Five|Six|Seven|Eight|Nine|Ten|[0-9]+) console programs?")
+    if(readme_text MATCHES "(^|[\n ])(One|Two|Three|Four|Five|Six|Seven|Eight|Nine|Ten|[0-9]+) console programs?")
         set(said ${CMAKE_MATCH_2})
         list(FIND number_words "${said}" at)
         if(NOT at EQUAL -1)
