@@ -5,10 +5,7 @@
 // write each step's heading after the step. What the last line's printing
 // and main's end free follows it, at exit. Counting starts with the
 // process, so a static object's storage, taken before main, counts under
-// the first line. The one traffic that is not counted is the annotator's
-// own: its constructor has the library make the facets that format
-// numbers, which it might otherwise make, from the heap, at a program's
-// first number.
+// the first line.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -18,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <locale>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -51,28 +47,23 @@ struct Window {
 };
 
 // Threads allocate at once, so a lock keeps the window in step; both are
-// ready before any constructor runs. While the annotator has the library
-// make its facets, what it allocates is in window 0, which is not counted,
-// and neither is its freeing.
+// ready before any constructor runs.
 std::mutex heapLock;
 Window heap{1, {}, {}};
-bool counting = true;
 
 // Counts a block of that many bytes allocated, or freed when it was
 // allocated in window `from`: the window it was allocated in.
 std::size_t count(std::size_t bytes, bool freed, std::size_t from = 0)
 {
     const std::lock_guard<std::mutex> lock(heapLock);
-    const std::size_t window = freed ? from : counting ? heap.number : 0;
-    if (window != 0) {
-        const std::size_t kind = freed ? 2 : 0;
-        const std::size_t seen = heap.counts[0] + heap.counts[2];
-        if (seen < listed) {
-            heap.blocks[seen] = Block{bytes, window, freed};
-        }
-        ++heap.counts[kind];
-        heap.counts[kind + 1] += bytes;
+    const std::size_t window = freed ? from : heap.number;
+    const std::size_t kind = freed ? 2 : 0;
+    const std::size_t seen = heap.counts[0] + heap.counts[2];
+    if (seen < listed) {
+        heap.blocks[seen] = Block{bytes, window, freed};
     }
+    ++heap.counts[kind];
+    heap.counts[kind + 1] += bytes;
     return window;
 }
 
@@ -83,12 +74,6 @@ Window endWindow()
     const Window ended = heap;
     heap = Window{ended.number + 1, {}, {}};
     return ended;
-}
-
-void setCounting(bool on)
-{
-    const std::lock_guard<std::mutex> lock(heapLock);
-    counting = on;
 }
 
 // Above 0 while a new handler runs: a program that ends from inside one,
@@ -372,19 +357,6 @@ class Annotator {
 public:
     Annotator() : previousTie_(std::cout.tie(&tie_)), errors_(std::cerr.rdbuf())
     {
-        // A library may make the facets that format numbers on first use,
-        // from the heap, and free them after exit (Microsoft's does, where
-        // it is linked in, and so reaches this operator new): made now, on
-        // purpose, they are no step's traffic, and the first line's
-        // annotation leaves them out.
-        setCounting(false);
-        {
-            const std::locale locale = std::cout.getloc();
-            static_cast<void>(std::use_facet<std::ctype<char>>(locale));
-            static_cast<void>(std::use_facet<std::numpunct<char>>(locale));
-            static_cast<void>(std::use_facet<std::num_put<char>>(locale));
-        }
-        setCounting(true);
         first_.below = std::cout.rdbuf(&first_);
     }
     Annotator(const Annotator &) = delete;

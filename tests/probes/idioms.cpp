@@ -3,6 +3,7 @@
 // annotator, so that each case shows what the annotation changes: nothing
 // of standard output or of the exit status. Apart from the threads'
 // start, the heap's traffic is the probe's own, of known sizes.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -143,19 +144,34 @@ void asWritten()
     std::cout << "a local vector's two push_backs\n";
 }
 
-// Writes each character through the C library's stream, as std::cout's own
-// buffer does where it is synchronised with stdio.
-class Through final : public std::streambuf {
+// Holds what it is given until it is flushed, or full, and then writes it
+// through the C library's stream, flushed, as a library's own buffer does.
+class Held final : public std::streambuf {
 public:
-    explicit Through(std::FILE *file) : file_(file) {}
+    explicit Held(std::FILE *file) : file_(file) { startOver(); }
 
 protected:
     int_type overflow(int_type ch) override
     {
-        return std::fputc(ch, file_) == EOF ? traits_type::eof() : ch;
+        if (sync() != 0) {
+            return traits_type::eof();
+        }
+        return sputc(traits_type::to_char_type(ch));
+    }
+
+    int sync() override
+    {
+        const auto size = static_cast<std::size_t>(pptr() - pbase());
+        const bool written =
+            std::fwrite(pbase(), 1, size, file_) == size && std::fflush(file_) == 0;
+        startOver();
+        return written ? 0 : -1;
     }
 
 private:
+    void startOver() { setp(room_.data(), room_.data() + room_.size()); }
+
+    std::array<char, 256> room_{};
     std::FILE *file_;
 };
 
@@ -164,18 +180,14 @@ private:
 // buffers are never destroyed, so that std::cout may keep one to the end.
 void rebufferLate(bool untie)
 {
-    alignas(Through) static unsigned char outputRoom[sizeof(Through)];
-    alignas(Through) static unsigned char errorsRoom[sizeof(Through)];
+    alignas(Held) static unsigned char outputRoom[sizeof(Held)];
+    alignas(Held) static unsigned char errorsRoom[sizeof(Held)];
     std::cout << "first\n";
     if (untie) {
         std::cout.tie(nullptr);
     }
-    std::cerr.rdbuf(new (errorsRoom) Through(stderr));
-    std::cout.rdbuf(new (outputRoom) Through(stdout));
-    void *block = ::operator new(24);
-    std::cout << "24 bytes taken\n";
-    ::operator delete(block);
-    std::cout << "and freed\n";
+    std::cerr.rdbuf(new (errorsRoom) Held(stderr));
+    std::cout.rdbuf(new (outputRoom) Held(stdout));
 }
 
 // Takes and gives back a mebibyte a thousand times: freed storage is used
@@ -191,6 +203,30 @@ void reuse()
         ::operator delete(block);
     }
     std::cout << (again ? "freed storage is used again\n" : "freed storage is never used again\n");
+}
+
+// A page-sized type, which the aligned forms of new[] allocate.
+struct alignas(4096) Page {
+    // cppcheck-suppress unusedStructMember
+    unsigned char bytes[4096];
+};
+
+// Eight arrays of pages held at once: each must be aligned as its type,
+// not merely some of them by chance.
+void alignedArrays()
+{
+    std::vector<Page *> arrays;
+    arrays.reserve(8);
+    for (int i = 0; i < 8; ++i) {
+        arrays.push_back(new Page[2]);
+    }
+    bool aligned = true;
+    for (Page *array : arrays) {
+        aligned = aligned && reinterpret_cast<std::uintptr_t>(array) % alignof(Page) == 0;
+        delete[] array;
+    }
+    std::cout << (aligned ? "8 arrays of pages, each aligned to 4096\n"
+                          : "8 arrays of pages, some misaligned\n");
 }
 
 int noCase(const std::string &name)
@@ -265,6 +301,15 @@ int streamCase(const std::string &name)
         std::cout << "and freed\n";
     } else if (name == "rebuffered-late" || name == "untied-rebuffered-late") {
         rebufferLate(name == "untied-rebuffered-late");
+        void *block = ::operator new(24);
+        std::cout << "24 bytes taken\n";
+        ::operator delete(block);
+        std::cout << "and freed\n";
+    } else if (name == "rebuffered-no-newline") {
+        // Run with both streams in one file: the last line leaves its
+        // buffer before its annotation.
+        rebufferLate(false);
+        std::cout << "the last line, with no line end";
     } else if (name == "untied-silent") {
         std::cout.tie(nullptr);
         std::fputs("written through stdio alone\n", stdout);
@@ -275,6 +320,8 @@ int streamCase(const std::string &name)
         std::cout << "and freed\n";
     } else if (name == "reuse") {
         reuse();
+    } else if (name == "aligned-arrays") {
+        alignedArrays();
     } else if (name == "stderr-buffered") {
         // Run with both streams in one file: each annotation still follows
         // its line.

@@ -1,9 +1,8 @@
 // Linked with the annotator: a static object that takes a block before
-// main and writes a line after main; a function-local static that takes
-// one in main, after the first output, and gives it back at exit; and one
-// made before the first output, which gives std::cout back the buffer it
-// found, the annotator's, after the exit step, and writes a line: the
-// annotator, closed, passes it on unannotated.
+// main and writes a line after main, and whether std::cout is tied; a function-local static that
+// takes one in main, after the first output, and gives it back at exit; and one made before the
+// first output, which gives std::cout back the buffer it found, the annotator's, after the exit
+// step, and writes a line: the annotator, closed, passes it on unannotated.
 #include <iostream>
 #include <new>
 
@@ -16,7 +15,9 @@ struct Global {
     ~Global()
     {
         ::operator delete(block);
-        std::cout << "written after main\n";
+        // After the annotator has gone, std::cout is tied as it was.
+        std::cout << (std::cout.tie() == nullptr ? "written after main, untied\n"
+                                                 : "written after main, tied\n");
     }
 
     void *block = ::operator new(40);
