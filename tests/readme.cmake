@@ -10,9 +10,9 @@
 # The first form checks the plain copies: every program of the list must
 # have one. It also checks README's list of the programs, the items of its
 # first list that open with a name in backticks and a colon (- `NAME`: ...):
-# they must be the programs of the list, in its order; and where it first
-# says how many console programs there are ("Three console programs"),
-# that number too. And it checks README's tables of steps
+# they must be the programs of the list, in its order; and wherever it says
+# how many programs there are ("Three console programs", "the three
+# explained programs"), that number too. And it checks README's tables of steps
 # against the explained copies. A table of steps is one whose first header
 # cell names a program:
 #   | step of `NAME` | under the line | ...
@@ -124,17 +124,22 @@ if(programs)
         fail("README's list of the programs (- `NAME`: ...) names ${listed}; the programs are ${demos}")
     endif()
     list(LENGTH programs count_of_programs)
-    set(number_words One Two Three Four Five Six Seven Eight Nine Ten)
-    if(readme_text MATCHES "(^|[\n ])(One|Two|Three|Four|Five|Six|Seven|Eight|Nine|Ten|[0-9]+) console programs?")
-        set(said ${CMAKE_MATCH_2})
-        list(FIND number_words "${said}" at)
+    # Each place README says how many of them there are: "Three console
+    # programs", "the three explained programs".
+    set(number_words one two three four five six seven eight nine ten)
+    set(number "([Oo]ne|[Tt]wo|[Tt]hree|[Ff]our|[Ff]ive|[Ss]ix|[Ss]even|[Ee]ight|[Nn]ine|[Tt]en|[0-9]+)")
+    string(REGEX MATCHALL "(^|[^A-Za-z])${number} ([a-z]+ )?programs?[^A-Za-z]" counts "${readme_text}")
+    foreach(said IN LISTS counts)
+        string(REGEX MATCH "${number} ([a-z]+ )?programs?" said "${said}")
+        string(TOLOWER "${CMAKE_MATCH_1}" number_said)
+        list(FIND number_words "${number_said}" at)
         if(NOT at EQUAL -1)
-            math(EXPR said "${at} + 1")
+            math(EXPR number_said "${at} + 1")
         endif()
-        if(NOT said EQUAL count_of_programs)
-            fail("README says '${CMAKE_MATCH_2} console programs'; there are ${count_of_programs}")
+        if(NOT number_said EQUAL count_of_programs)
+            fail("README says '${said}'; there are ${count_of_programs}")
         endif()
-    endif()
+    endforeach()
 endif()
 
 set(checked 0)
