@@ -37,13 +37,14 @@ struct Event {
 };
 
 // One annotation: the line it stands under, its totals, the blocks it
-// lists in order, and how many more it only counts.
+// lists in order, and how many it allocated and does not list.
 struct Row {
     std::string line;
+    std::size_t allocatedBlocks = 0;
     long long allocatedBytes = 0;
     long long freedBytes = 0;
     std::vector<Event> events;
-    std::size_t more = 0;
+    std::size_t unlisted = 0; // blocks allocated that the list leaves out
 };
 
 struct Block {
@@ -98,6 +99,7 @@ bool readCounts(const std::string &text, Row &row, const std::string &where)
     std::string bytes;
     std::string unit;
     words >> blocks >> unit >> bytes >> unit;
+    row.allocatedBlocks = number(blocks, where);
     row.allocatedBytes = static_cast<long long>(number(bytes, where));
     words >> word >> blocks >> unit >> bytes >> unit;
     if (word != "freed") {
@@ -106,9 +108,7 @@ bool readCounts(const std::string &text, Row &row, const std::string &where)
     row.freedBytes = static_cast<long long>(number(bytes, where));
     while (words >> word) {
         if (word == "and") {
-            words >> word;
-            row.more = number(word, where);
-            break;
+            break; // " and K more": the totals count those
         }
         Event event;
         event.freed = word[0] == '-';
@@ -121,6 +121,9 @@ bool readCounts(const std::string &text, Row &row, const std::string &where)
         event.from = at == std::string::npos ? 0 : number(word.substr(at + 1), where);
         row.events.push_back(event);
     }
+    const auto listed = static_cast<std::size_t>(std::count_if(
+        row.events.begin(), row.events.end(), [](const Event &e) { return !e.freed; }));
+    row.unlisted = row.allocatedBlocks > listed ? row.allocatedBlocks - listed : 0;
     return true;
 }
 
@@ -171,7 +174,7 @@ void follow(Heap &heap)
 {
     for (std::size_t r = 1; r <= heap.rows.size(); ++r) {
         Row &row = heap.rows[r - 1];
-        heap.notDrawn += row.more;
+        heap.notDrawn += row.unlisted;
         for (std::size_t e = 0; e < row.events.size(); ++e) {
             Event &event = row.events[e];
             if (event.from == 0) {
@@ -188,7 +191,7 @@ void follow(Heap &heap)
             if (block != heap.blocks.end()) {
                 block->to = r;
                 block->toEvent = e;
-            } else if (event.from > r || heap.rows[event.from - 1].more == 0) {
+            } else if (event.from > r || heap.rows[event.from - 1].unlisted == 0) {
                 fail("line ", r, " frees a block of ", event.size, " bytes from line ", event.from,
                      ", which allocated none in use");
             }

@@ -1,0 +1,89 @@
+# The pictures of the explained programs' heaps (heap_picture, built with
+# DEMOS_EXPLAIN): each checked against the annotations it is drawn from,
+# with every library; a table of faults, each made in the picture of a
+# fixture, that the check must find (picture.cases); and the copies in
+# pictures/ that README shows, which must be what the build draws, where
+# the numbers are those README shows: GNU's library on a 64-bit CPU.
+set(picture_cases ${CMAKE_CURRENT_SOURCE_DIR}/picture.cases)
+read_case_table(${picture_cases} picture case replace with says)
+set(pictures_dir ${PROJECT_SOURCE_DIR}/pictures)
+set(copies_left_out "")
+if(NOT DEMOS_EXPLAIN)
+    set(picture_left_out "this build makes no explained programs (DEMOS_EXPLAIN)")
+else()
+    set(picture_left_out "${run_left_out}")
+endif()
+if(picture_left_out STREQUAL "" AND (NOT library STREQUAL "gnu" OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8
+        OR WIN32))
+    set(copies_left_out "README's pictures are those of GNU's library on a 64-bit CPU under Linux")
+endif()
+list(JOIN emulator "|" draw)
+if(draw)
+    string(APPEND draw "|")
+endif()
+if(DEMOS_EXPLAIN)
+    string(APPEND draw "$<TARGET_FILE:heap_picture>")
+endif()
+
+# Runs picture.cmake for a picture: picture_command(OUT NAME WORK OPTION...)
+function(picture_command out name work)
+    set(${out} ${CMAKE_COMMAND} -DNAME=${name} "-DDRAW=${draw}"
+        -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/${work} ${ARGN} PARENT_SCOPE)
+endfunction()
+
+foreach(row IN LISTS picture_rows)
+    set(name picture.fixture.${picture_${row}_case})
+    if(NOT picture_left_out STREQUAL "")
+        add_left_out_test(${name} "${picture_left_out}")
+        continue()
+    endif()
+    set(edit)
+    if(NOT picture_${row}_replace STREQUAL "")
+        set(edit "-DREPLACE=${picture_${row}_replace}" "-DWITH=${picture_${row}_with}")
+    endif()
+    picture_command(run fixture ${name} -DBOTH=${CMAKE_CURRENT_SOURCE_DIR}/pictures/annotated.txt
+        ${edit} -P ${CMAKE_CURRENT_SOURCE_DIR}/picture.cmake)
+    add_program_test(${name} ${run})
+    string(REGEX REPLACE "([][()*+.?^$\\\\])" "\\\\\\1" says "${picture_${row}_says}")
+    set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${says}")
+endforeach()
+
+set(commands)
+foreach(demo IN LISTS DEMOS)
+    if(NOT picture_left_out STREQUAL "")
+        add_left_out_test(picture.${demo} "${picture_left_out}")
+        add_left_out_test(picture_copy.${demo} "${picture_left_out}")
+        continue()
+    endif()
+    set(program -- ${emulator} $<TARGET_FILE:${demo}_explained>)
+    picture_command(run ${demo} picture.${demo} -P ${CMAKE_CURRENT_SOURCE_DIR}/picture.cmake
+        ${program})
+    add_program_test(picture.${demo} ${run})
+    if(NOT copies_left_out STREQUAL "")
+        add_left_out_test(picture_copy.${demo} "${copies_left_out}")
+        continue()
+    endif()
+    picture_command(run ${demo} picture_copy.${demo} -DEXPECTED=${pictures_dir}/${demo}.svg
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/picture.cmake ${program})
+    add_program_test(picture_copy.${demo} ${run})
+    picture_command(run ${demo} update_pictures -DUPDATE=${pictures_dir}/${demo}.svg
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/picture.cmake ${program})
+    list(APPEND commands COMMAND ${run})
+endforeach()
+
+# `cmake --build <dir> --target update_pictures` builds the explained
+# programs and draws each one's picture anew in pictures/, for a change
+# made on purpose: one command, and a diff to look at.
+if(commands)
+    list(TRANSFORM DEMOS APPEND _explained OUTPUT_VARIABLE explained)
+    add_custom_target(update_pictures ${commands} VERBATIM)
+    add_dependencies(update_pictures ${explained} heap_picture)
+else()
+    set(reason "${picture_left_out}")
+    if(reason STREQUAL "")
+        set(reason "${copies_left_out}")
+    endif()
+    add_custom_target(update_pictures
+        COMMAND ${CMAKE_COMMAND} -E echo "update_pictures: ${reason}"
+        COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
+endif()
