@@ -102,15 +102,23 @@ if(WIN32)
 endif()
 set(expected_source_dir ${CMAKE_CURRENT_SOURCE_DIR}/expected)
 set(expected_dir ${CMAKE_CURRENT_BINARY_DIR}/expected)
-file(GLOB expected_texts CONFIGURE_DEPENDS RELATIVE ${expected_source_dir} ${expected_source_dir}/*)
-list(TRANSFORM DEMOS APPEND .txt OUTPUT_VARIABLE demo_texts)
-foreach(text IN LISTS expected_texts)
-    if(NOT text IN_LIST demo_texts)
-        list(JOIN DEMOS ", " demos)
-        message(FATAL_ERROR "tests/expected/${text} is the expected text of no program: "
-            "the programs are those DEMOS lists in CMakeLists.txt (${demos}), each with its "
-            "tests/expected/NAME.txt; rename it with its program, or remove it")
-    endif()
+# The same holds for the pictures of pictures/, NAME.svg.
+foreach(kept "tests/expected|.txt|expected text" "pictures|.svg|picture")
+    string(REPLACE "|" ";" kept "${kept}")
+    list(GET kept 0 folder)
+    list(GET kept 1 extension)
+    list(GET kept 2 what)
+    file(GLOB files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/${folder}
+        ${PROJECT_SOURCE_DIR}/${folder}/*)
+    list(TRANSFORM DEMOS APPEND ${extension} OUTPUT_VARIABLE names)
+    foreach(file IN LISTS files)
+        if(NOT file IN_LIST names)
+            list(JOIN DEMOS ", " demos)
+            message(FATAL_ERROR "${folder}/${file} is the ${what} of no program: the programs "
+                "are those DEMOS lists in CMakeLists.txt (${demos}), each with its "
+                "${folder}/NAME${extension}; rename it with its program, or remove it")
+        endif()
+    endforeach()
 endforeach()
 
 # The standard library this build's programs use, and what it makes a

@@ -32,6 +32,8 @@ function(picture_command out name work)
 endfunction()
 
 foreach(row IN LISTS picture_rows)
+    check_case_value(${picture_${row}_where} case "${picture_${row}_case}" MATCHING
+        "^[a-z][a-z0-9-]*$" "a name of lower-case letters, digits and hyphens")
     set(name picture.fixture.${picture_${row}_case})
     if(NOT picture_left_out STREQUAL "")
         add_left_out_test(${name} "${picture_left_out}")
