@@ -2,8 +2,10 @@
 //     cmake --workflow --preset playground
 // to see, under each line this prints, what the steps before it took from
 // the heap and gave back. This one asks what reserve does to a growing
-// vector; try shrink_to_fit, emplace_back, a std::string short or long.
+// vector, and whether a string of 20 characters needs the heap; try
+// shrink_to_fit, emplace_back, a shorter string or a longer one.
 #include <iostream>
+#include <string>
 #include <vector>
 
 int main()
@@ -20,4 +22,7 @@ int main()
         reserved.push_back(i);
     }
     std::cout << "reserve(5), then 5 appends: capacity " << reserved.capacity() << '\n';
+
+    const std::string text = "twenty characters...";
+    std::cout << "a string of " << text.size() << " characters\n";
 }

@@ -1,12 +1,13 @@
 # Usage: cmake -DREADME=FILE -DEXPECTED_DIR=DIR -DPROGRAMS=NAME[,NAME...] -P readme.cmake
-#        cmake -DREADME=FILE -DWORK_DIR=DIR -P readme.cmake -- NAME=COMMAND...
+#        cmake -DREADME=FILE -DWORK_DIR=DIR -P readme.cmake -- NAME[ with LIBRARY]=COMMAND...
 #
 # Checks README's copies of what the programs print. A copy is a fenced
 # block whose label, the last line before the fence, names the program in
 # backticks:
 #   `NAME` (N bytes):             the text in DIR/NAME.txt, N bytes long;
 #   `NAME_explained`, ...:        what the explained program prints, with
-#                                 both streams in one file.
+#                                 both streams in one file;
+#   `NAME_explained` with LIBRARY, ...: the same, built with that library.
 # The first form checks the plain copies: every program of the list must
 # have one. It also checks README's list of the programs, the items of its
 # first list that open with a name in backticks and a colon (- `NAME`: ...):
@@ -22,7 +23,8 @@
 # ("N allocated, N freed"), each N with " (B bytes)" or without, and must be
 # what the copy's annotation under that line says. The second form checks
 # the explained copies of the programs whose commands follow "--" (each
-# NAME=COMMAND, the command's words joined by "|"), each run in a folder of
+# NAME=COMMAND, or NAME with LIBRARY=COMMAND for the copy of that label,
+# the command's words joined by "|"), each run in a folder of
 # this run's own under DIR. A failure names the copy and its first line
 # that differs.
 cmake_minimum_required(VERSION 3.18)
@@ -323,18 +325,20 @@ if(command)
     make_work_dir("${WORK_DIR}" work)
 endif()
 foreach(entry IN LISTS command)
-    if(NOT entry MATCHES "^([a-z_]+)=(.+)$")
-        message(FATAL_ERROR "'${entry}' is not NAME=COMMAND")
+    if(NOT entry MATCHES "^([a-z_]+)( with [^=]+)?=(.+)$")
+        message(FATAL_ERROR "'${entry}' is not NAME[ with LIBRARY]=COMMAND")
     endif()
     set(program ${CMAKE_MATCH_1})
-    string(REPLACE "|" ";" run "${CMAKE_MATCH_2}")
+    set(with "${CMAKE_MATCH_2}")
+    string(REPLACE "|" ";" run "${CMAKE_MATCH_3}")
+    string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" tail "${with},")
     list(GET run -1 program_path)
     if(NOT EXISTS "${program_path}")
         message(FATAL_ERROR " ${program}_explained is not built: build it with $ENV{DEMOS_BUILD_COMMAND}")
     endif()
-    find_block(${program}_explained "," n)
+    find_block(${program}_explained "${tail}" n)
     if(n EQUAL 0)
-        fail("README has no copy of ${program}_explained's output: a block labelled '`${program}_explained`, ...'")
+        fail("README has no copy of ${program}_explained's output: a block labelled '`${program}_explained`${with}, ...'")
         continue()
     endif()
     set(both "${work}/${program}.both")
