@@ -44,6 +44,7 @@ struct Row {
     long long allocatedBytes = 0;
     long long freedBytes = 0;
     std::vector<Event> events;
+    std::string list;         // the blocks as the annotation lists them
     std::size_t unlisted = 0; // blocks allocated that the list leaves out
 };
 
@@ -106,6 +107,9 @@ bool readCounts(const std::string &text, Row &row, const std::string &where)
         fail(where, ": no count of the blocks freed");
     }
     row.freedBytes = static_cast<long long>(number(bytes, where));
+    std::getline(words >> std::ws, row.list);
+    words.clear();
+    words.str(row.list);
     while (words >> word) {
         if (word == "and") {
             break; // " and K more": the totals count those
@@ -325,7 +329,8 @@ Layout layOut(const Heap &heap)
     for (std::size_t r = 1; r <= rowCount; ++r) {
         const Row &row = heap.rows[r - 1];
         const auto events = static_cast<long>(std::min<std::size_t>(row.events.size(), 12));
-        layout.height[r] = std::max(18L, 8 * (events + 1));
+        // A step with blocks has room above its line for their list.
+        layout.height[r] = events == 0 ? 18 : std::max(32L, 10 * (events + 1));
         layout.top[r] = r == 1 ? firstRow : layout.top[r - 1] + layout.height[r - 1];
         layout.lineCharacters = std::max(layout.lineCharacters, characterCount(row.line));
     }
@@ -401,23 +406,40 @@ void drawHeading(const std::string &name, const Layout &layout, std::ostream &sv
         << '\n';
 }
 
-// The program's lines, every other row shaded, so that a row is read
-// across.
+// The program's lines, every other row shaded and each one's top ruled,
+// so that a row is read across, and a step's blocks with the line below
+// them.
 void drawLines(const Heap &heap, const Layout &layout, std::ostream &svg)
 {
     const std::size_t rowCount = heap.rows.size();
-    for (std::size_t r = 2; r <= rowCount; r += 2) {
+    for (std::size_t r = 1; r <= rowCount; ++r) {
+        if (r % 2 == 0) {
+            svg << element("rect", {{"x", "0"},
+                                    {"y", px(layout.top[r])},
+                                    {"width", px(width)},
+                                    {"height", px(layout.height[r])},
+                                    {"fill", "#f0f0f0"}});
+        }
         svg << element("rect", {{"x", "0"},
                                 {"y", px(layout.top[r])},
                                 {"width", px(width)},
-                                {"height", px(layout.height[r])},
-                                {"fill", "#f0f0f0"}})
+                                {"height", "1"},
+                                {"fill", "#d8d8d8"}})
             << '\n';
     }
     std::string lines;
     for (std::size_t r = 1; r <= rowCount; ++r) {
         const std::string baseline = px(layout.top[r] + layout.height[r] - 5);
         const std::string &line = heap.rows[r - 1].line;
+        if (!heap.rows[r - 1].list.empty()) {
+            lines += element("text",
+                             {{"x", px(lineLeft)},
+                              {"y", px(layout.top[r] + 11)},
+                              {"font-size", "9"},
+                              {"fill", "#777777"}},
+                             xmlText(heap.rows[r - 1].list, layout.lineCharacters * 10 / 9)) +
+                     '\n';
+        }
         if (heap.exited && r == rowCount) {
             lines += element("text",
                              {{"x", px(lineLeft)},
@@ -531,7 +553,7 @@ void drawBytes(const Heap &heap, const Layout &layout, std::ostream &svg)
                         {"height", "10"},
                         {"fill", "#8c8c8c"}},
                        element("title", {}, after + ": " + plural(inUse[r], "byte") + " in use"))
-            << element("text", {{"x", px(bytesLeft + bytesBar + 6)}, {"y", px(y + 9)}},
+            << element("text", {{"x", px(width - 12)}, {"y", px(y + 9)}, {"text-anchor", "end"}},
                        std::to_string(inUse[r]))
             << '\n';
     }
