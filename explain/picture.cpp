@@ -59,7 +59,7 @@ struct Block {
 struct Heap {
     std::vector<Row> rows; // the program's lines, then the exit, if annotated
     bool exited = false;
-    std::string exitNote; // what the annotator said at exit instead of counts
+    std::vector<std::string> said; // what the annotator said instead of counts
     std::vector<Block> blocks;
     std::size_t notDrawn = 0; // blocks the annotations only count
 };
@@ -160,11 +160,12 @@ Heap read(const std::string &path)
         Row row;
         row.line = atExit ? std::string() : before;
         before.clear();
+        // Words in place of the counts are shown as they are said.
         if (!readCounts(line.substr(10), row, where)) {
-            if (!atExit) {
-                fail(where, ": '", line, "' is no annotation");
-            }
-            heap.exitNote = line.substr(10);
+            heap.said.push_back(
+                (atExit ? std::string("At exit: ")
+                        : "Under line " + std::to_string(heap.rows.size() + 1) + ": ") +
+                line.substr(10));
         }
         heap.exited = atExit;
         heap.rows.push_back(row);
@@ -577,9 +578,8 @@ std::vector<std::string> notesOn(const Heap &heap, const Layout &layout)
         notes.emplace_back("Nothing was annotated: the program wrote no line.");
     } else if (!heap.exited) {
         notes.emplace_back("There is no annotation at exit: the program ended before it.");
-    } else if (!heap.exitNote.empty()) {
-        notes.push_back("At exit: " + heap.exitNote);
     }
+    notes.insert(notes.end(), heap.said.begin(), heap.said.end());
     return notes;
 }
 

@@ -87,11 +87,8 @@ foreach(annotation IN LISTS annotations)
         set(unlisted_${row} ${CMAKE_MATCH_1})
         math(EXPR in_use "${in_use} + ${CMAKE_MATCH_2} - ${CMAKE_MATCH_3}")
         string(REGEX REPLACE " and [0-9]+ more$" "" tokens "${CMAKE_MATCH_5}")
-    elseif(NOT text STREQUAL "untouched")
-        # What the annotator says at exit instead of the counts.
-        math(EXPR row "${row} - 1")
-        break()
     endif()
+    # "untouched", or words in place of the counts: no block.
     list(APPEND uses "${row}|${in_use}")
     string(REPLACE " " ";" tokens "${tokens}")
     foreach(token IN LISTS tokens)
