@@ -8,25 +8,25 @@
 #   `NAME_explained`, ...:        what the explained program prints, with
 #                                 both streams in one file;
 #   `NAME_explained` with LIBRARY, ...: the same, built with that library.
-# The first form checks the plain copies: every program of the list must
-# have one. It also checks README's list of the programs, the items of its
-# first list that open with a name in backticks and a colon (- `NAME`: ...):
-# they must be the programs of the list, in its order; and wherever it says
-# how many programs there are ("Three console programs", "the three
-# explained programs"), that number too. And it checks README's tables of steps
-# against the explained copies. A table of steps is one whose first header
-# cell names a program:
+# The first form checks the plain copies: every program of the list must have
+# one, or else an explained copy, whose lines but the annotator's ([heap] and
+# [at exit]) are then its plain copy. It also checks README's list of the
+# programs, the items of its first list that open with a name in backticks and
+# a colon (- `NAME`: ...): they must be the programs of the list, in its
+# order; and wherever it says how many programs there are ("Three console
+# programs", "the three explained programs"), that number too. And it checks
+# README's tables of steps against the explained copies. A table of steps is
+# one whose first header cell names a program:
 #   | step of `NAME` | under the line | ...
 # and the second cell of each of its rows holds "`LINE`: COUNT" items,
 # separated by "; ". LINE is the start of one line of NAME's explained copy,
 # or "[at exit]"; COUNT is "untouched", or "N allocated", "N freed" or both
 # ("N allocated, N freed"), each N with " (B bytes)" or without, and must be
-# what the copy's annotation under that line says. The second form checks
-# the explained copies of the programs whose commands follow "--" (each
-# NAME=COMMAND, or NAME with LIBRARY=COMMAND for the copy of that label,
-# the command's words joined by "|"), each run in a folder of
-# this run's own under DIR. A failure names the copy and its first line
-# that differs.
+# what the copy's annotation under that line says. The second form checks the
+# explained copies of the programs whose commands follow "--" (each
+# NAME=COMMAND, or NAME with LIBRARY=COMMAND for the copy of that label, the
+# command's words joined by "|"), each run in a folder of this run's own under
+# DIR. A failure names the copy and its first line that differs.
 cmake_minimum_required(VERSION 3.18)
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
 if(NOT README OR NOT ((EXPECTED_DIR AND PROGRAMS) OR (WORK_DIR AND command)))
@@ -147,9 +147,20 @@ endif()
 set(checked 0)
 foreach(program IN LISTS programs)
     find_block(${program} " \\(([0-9]+) bytes\\):$" n)
+    set(said_size "")
+    if(NOT n EQUAL 0)
+        set(said_size "${CMAKE_MATCH_1}")
+        set(copy "${body_${n}}")
+    else()
+        # Its explained copy then, without the annotator's lines, which
+        # start with [heap] or [at exit].
+        find_block(${program}_explained "," n)
+        string(REGEX REPLACE "\n\\[(heap|at exit)\\][^\n]*" "" copy "\n${body_${n}}")
+        string(SUBSTRING "${copy}" 1 -1 copy)
+    endif()
     set(expected "${EXPECTED_DIR}/${program}.txt")
     if(n EQUAL 0)
-        fail("README has no copy of ${program}'s output: a block labelled '`${program}` (N bytes):'")
+        fail("README has no copy of ${program}'s output: a block labelled '`${program}` (N bytes):', or '`${program}_explained`, ...'")
         continue()
     endif()
     if(NOT EXISTS "${expected}")
@@ -158,10 +169,10 @@ foreach(program IN LISTS programs)
     endif()
     file(READ "${expected}" want)
     string(LENGTH "${want}" size)
-    if(NOT CMAKE_MATCH_1 EQUAL size)
-        fail("README says ${program} prints ${CMAKE_MATCH_1} bytes; ${expected} holds ${size}")
+    if(NOT said_size STREQUAL "" AND NOT said_size EQUAL size)
+        fail("README says ${program} prints ${said_size} bytes; ${expected} holds ${size}")
     endif()
-    first_difference("${want}" "${body_${n}}" where)
+    first_difference("${want}" "${copy}" where)
     if(NOT where STREQUAL "")
         fail("README's copy of ${program}'s output: ${where} ${expected}")
     endif()
