@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -51,11 +50,11 @@ struct Window {
 std::mutex heapLock;
 Window heap{1, {}, {}};
 
-// Counts a block of that many bytes allocated, or freed when it was
-// allocated in window `from`: the window it was allocated in.
+// Counts, with heapLock held, a block of that many bytes allocated, or
+// freed when it was allocated in window `from`: the window it was
+// allocated in.
 std::size_t count(std::size_t bytes, bool freed, std::size_t from = 0)
 {
-    const std::lock_guard<std::mutex> lock(heapLock);
     const std::size_t window = freed ? from : heap.number;
     const std::size_t kind = freed ? 2 : 0;
     const std::size_t seen = heap.counts[0] + heap.counts[2];
@@ -65,6 +64,128 @@ std::size_t count(std::size_t bytes, bool freed, std::size_t from = 0)
     ++heap.counts[kind];
     heap.counts[kind + 1] += bytes;
     return window;
+}
+
+// What the annotator keeps of each block it has handed out: its size, since
+// a delete need not be told it, where malloc's block starts, which aligning
+// may have moved, and the window it was allocated in. Kept beside the
+// blocks, not in front of each, so that the pointer a program keeps is the
+// start of malloc's block, as without the annotator: a leak checker then
+// tells a block still held from one lost as it would without it. A
+// block's address is kept inverted, so that the table holds no pointer to
+// it, and one that the program has lost stays lost; malloc's block starts
+// `before` bytes before it. An empty slot's key is 0.
+struct Kept {
+    std::uintptr_t key;
+    std::size_t before;
+    std::size_t size;
+    std::size_t window;
+};
+
+// An open-addressing table, found by linear probing, at most half full,
+// whose size is a power of two: first a static one, then, for more blocks
+// held at once, one from malloc, given back when no block is held.
+constexpr std::size_t firstSlots = 4096;
+std::array<Kept, firstSlots> firstTable{};
+Kept *table = firstTable.data();
+std::size_t slots = firstSlots;
+std::size_t held = 0;
+
+std::uintptr_t keyOf(const void *block)
+{
+    return ~reinterpret_cast<std::uintptr_t>(block);
+}
+
+std::size_t home(std::uintptr_t key, std::size_t size)
+{
+    const auto spread = static_cast<std::size_t>(0x9E3779B97F4A7C15ULL);
+    return (static_cast<std::size_t>(key >> 4U) * spread) & (size - 1);
+}
+
+void place(Kept *into, std::size_t size, const Kept &kept)
+{
+    std::size_t slot = home(kept.key, size);
+    while (into[slot].key != 0) {
+        slot = (slot + 1) & (size - 1);
+    }
+    into[slot] = kept;
+}
+
+// With heapLock held: room for one more block, or false where there is no
+// storage for a larger table.
+bool roomForOne()
+{
+    if ((held + 1) * 2 <= slots) {
+        return true;
+    }
+    const std::size_t larger = slots * 2;
+    auto *grown = static_cast<Kept *>(std::calloc(larger, sizeof(Kept)));
+    if (grown == nullptr) {
+        return false;
+    }
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        if (table[slot].key != 0) {
+            place(grown, larger, table[slot]);
+        }
+    }
+    if (table != firstTable.data()) {
+        std::free(table);
+    }
+    table = grown;
+    slots = larger;
+    return true;
+}
+
+// Keeps a block handed out, and counts it; false where there is no room.
+bool keep(void *block, void *start, std::size_t size)
+{
+    const std::lock_guard<std::mutex> lock(heapLock);
+    if (!roomForOne()) {
+        return false;
+    }
+    const auto before =
+        static_cast<std::size_t>(static_cast<char *>(block) - static_cast<char *>(start));
+    place(table, slots, Kept{keyOf(block), before, size, count(size, false)});
+    ++held;
+    return true;
+}
+
+// Forgets a block given back, counts it, and says where malloc's block
+// starts. A block that is not kept was never handed out, or was given back
+// before: it goes to free as it is, which may tell.
+void *forget(void *block)
+{
+    const std::lock_guard<std::mutex> lock(heapLock);
+    const std::uintptr_t key = keyOf(block);
+    std::size_t slot = home(key, slots);
+    while (table[slot].key != key) {
+        if (table[slot].key == 0) {
+            return block;
+        }
+        slot = (slot + 1) & (slots - 1);
+    }
+    const Kept kept = table[slot];
+    count(kept.size, true, kept.window);
+    // Each later block of the run that could have been placed here moves
+    // up, so that probing finds it.
+    for (std::size_t next = (slot + 1) & (slots - 1); table[next].key != 0;
+         next = (next + 1) & (slots - 1)) {
+        const std::size_t wanted = home(table[next].key, slots);
+        const bool between =
+            slot <= next ? slot < wanted && wanted <= next : slot < wanted || wanted <= next;
+        if (!between) {
+            table[slot] = table[next];
+            slot = next;
+        }
+    }
+    table[slot] = Kept{};
+    if (--held == 0 && table != firstTable.data()) {
+        std::free(table);
+        table = firstTable.data();
+        slots = firstSlots;
+        firstTable.fill(Kept{});
+    }
+    return static_cast<char *>(block) - kept.before;
 }
 
 // The window that ends here, as a new one starts.
@@ -88,26 +209,28 @@ struct HandlerRunning {
     ~HandlerRunning() { --handlersRunning; }
 };
 
-// In front of each block: its size, since a delete need not be told it,
-// where malloc's block starts, which aligning may have moved, and the
-// window it was allocated in.
-struct Header {
-    std::size_t size;
-    void *start;
-    std::size_t window;
-};
-
 // As the library's operator new: storage, or else the new handler's turn,
-// again until it gives up, or std::bad_alloc when there is no handler. A
-// size that the header and the room to align would wrap around is storage
-// there is none of.
+// again until it gives up, or std::bad_alloc when there is no handler. The
+// storage is malloc's block itself where malloc aligns it as asked, and
+// otherwise within one larger by the alignment. A size that the room to
+// align would wrap around is storage there is none of.
 void *obtain(std::size_t size, std::align_val_t alignment)
 {
     const auto align = static_cast<std::size_t>(alignment);
-    std::size_t space = size + align;
-    void *start = nullptr;
-    while (size > SIZE_MAX - sizeof(Header) - align ||
-           (start = std::malloc(sizeof(Header) + space)) == nullptr) {
+    const std::size_t extra = align <= alignof(std::max_align_t) ? 0 : align;
+    for (;;) {
+        if (size <= SIZE_MAX - extra) {
+            std::size_t space = size + extra;
+            void *start = std::malloc(space == 0 ? 1 : space);
+            void *block = start;
+            if (start != nullptr && extra != 0) {
+                block = std::align(align, size, block, space);
+            }
+            if (start != nullptr && keep(block, start, size)) {
+                return block;
+            }
+            std::free(start);
+        }
         const std::new_handler handler = std::get_new_handler();
         if (handler == nullptr) {
             throw std::bad_alloc();
@@ -115,20 +238,12 @@ void *obtain(std::size_t size, std::align_val_t alignment)
         const HandlerRunning running;
         handler();
     }
-    void *block = static_cast<char *>(start) + sizeof(Header);
-    block = std::align(align, size, block, space);
-    const Header header{size, start, count(size, false)};
-    std::memcpy(static_cast<char *>(block) - sizeof header, &header, sizeof header);
-    return block;
 }
 
 void release(void *block) noexcept
 {
     if (block != nullptr) {
-        Header header{};
-        std::memcpy(&header, static_cast<char *>(block) - sizeof header, sizeof header);
-        count(header.size, true, header.window);
-        std::free(header.start);
+        std::free(forget(block));
     }
 }
 
@@ -151,7 +266,7 @@ using NoThrow = const std::nothrow_t &;
 // Every replaceable form, one a line: the library's own array and nothrow
 // forms call the plain ones, but a sanitizer's runtime, which stands in for
 // the library's forms, does not. Valgrind replaces these too, unless told
-// to keep the program's own, as the memcheck tests tell it. The header
+// to keep the program's own, as the memcheck tests tell it. The table
 // keeps each block's size, so a delete told the size and alignment needs
 // neither.
 // clang-format off

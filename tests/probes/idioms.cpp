@@ -43,8 +43,8 @@ void reportAtExit()
 // that main writes when all have started and when all are done.
 void threads()
 {
-    const int threadCount = 4;
-    const int blocksEach = 10000;
+    const int threadCount = 8;
+    const int blocksEach = 100000;
     std::atomic<bool> go{false};
     std::atomic<int> done{0};
     std::atomic<bool> leave{false};
@@ -64,12 +64,12 @@ void threads()
             }
         });
     }
-    std::cout << "4 threads started\n";
+    std::cout << "8 threads started\n";
     go = true;
     while (done < threadCount) {
         std::this_thread::yield();
     }
-    std::cout << "each took and gave back 10000 blocks of 16 bytes\n";
+    std::cout << "each took and gave back 100000 blocks of 16 bytes\n";
     leave = true;
     for (std::thread &worker : workers) {
         worker.join();
@@ -102,6 +102,27 @@ void threadsWrite()
         writer.join();
     }
     std::cout << '\n';
+}
+
+// Eight threads whose first output, a line each, comes at once: std::cout
+// is shared as it is without the annotator, and nothing more.
+void threadsFirstOutput()
+{
+    std::atomic<bool> go{false};
+    std::vector<std::thread> writers;
+    writers.reserve(8);
+    for (int i = 0; i < 8; ++i) {
+        writers.emplace_back([&] {
+            while (!go) {
+                std::this_thread::yield();
+            }
+            std::cout << "a thread's line\n";
+        });
+    }
+    go = true;
+    for (std::thread &writer : writers) {
+        writer.join();
+    }
 }
 
 // std::cerr given a buffer of the program's own for a while: what the
@@ -396,6 +417,8 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         threads();
     } else if (name == "threads-write") {
         threadsWrite();
+    } else if (name == "threads-first-output") {
+        threadsFirstOutput();
     } else if (name == "cerr-captured") {
         captureErrors();
     } else if (name == "untie-capture") {

@@ -160,6 +160,41 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
     add_program_output_test(probe_forms ${expected_dir}/probe_forms.txt
         ERRORS ${expected_dir}/probe_forms.errors.txt)
 
+    # Under valgrind, the annotator adds nothing to what its tools report of
+    # a probe: a leak of memcheck's (GNU's sync_with_stdio(false) keeps its
+    # buffers to the end, exit leaves main's block, the mebibytes are
+    # freed), or a data race of helgrind's (threads whose first output is
+    # at once).
+    foreach(check memcheck.sync memcheck.exit memcheck.reuse helgrind.threads-first-output)
+        string(REGEX MATCH "^[a-z]+" tool ${check})
+        string(REGEX REPLACE "^[a-z]+\\." "" case ${check})
+        if(NOT traced_left_out STREQUAL "")
+            add_left_out_test(valgrind.${check} "${traced_left_out}")
+        else()
+            add_program_test(valgrind.${check} ${CMAKE_COMMAND} -DTOOL=${tool} -DCASE=${case}
+                "-DOBJCOPY=${CMAKE_OBJCOPY}"
+                -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/valgrind.${check}
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/valgrind_same.cmake -- ${VALGRIND}
+                $<TARGET_FILE:probe_idioms> $<TARGET_FILE:probe_idioms_explained>)
+        endif()
+    endforeach()
+
+    # A program with an operator new of its own, linked as the playground
+    # links its program, fails to link, and says why in a line of its own.
+    add_executable(probe_own_new_explained EXCLUDE_FROM_ALL probes/own_new.cpp)
+    target_link_libraries(probe_own_new_explained PRIVATE demo_options annotator)
+    set_target_properties(probe_own_new_explained PROPERTIES CXX_LINKER_LAUNCHER
+        "${CMAKE_COMMAND};-P;${PROJECT_SOURCE_DIR}/playground/link.cmake;--")
+    if(CMAKE_GENERATOR MATCHES "Ninja|Makefiles")
+        add_test(NAME playground.own-operator-new COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR}
+            --config $<CONFIG> --target probe_own_new_explained)
+        set_tests_properties(playground.own-operator-new PROPERTIES PASS_REGULAR_EXPRESSION
+            "playground: the program defines its own operator new or delete, and so cannot be annotated")
+    else()
+        add_left_out_test(playground.own-operator-new
+            "the ${CMAKE_GENERATOR} generator runs no linker launcher")
+    endif()
+
     # What a learner's program may do, one row of annotated.cases a case:
     # each probe built as the playground is, with the annotator alone, and
     # without it.
