@@ -104,6 +104,23 @@ void threadsWrite()
     std::cout << '\n';
 }
 
+// A thread takes and gives back blocks all the while main writes its lines,
+// as each line's counts are read and started again.
+void allocatingWhilePrinting()
+{
+    std::atomic<bool> stop{false};
+    std::thread allocating([&] {
+        while (!stop) {
+            ::operator delete(::operator new(16));
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        std::cout << "a line while a thread allocates\n";
+    }
+    stop = true;
+    allocating.join();
+}
+
 // Eight threads whose first output, a line each, comes at once: std::cout
 // is shared as it is without the annotator, and nothing more.
 void threadsFirstOutput()
@@ -417,6 +434,8 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         threads();
     } else if (name == "threads-write") {
         threadsWrite();
+    } else if (name == "allocating-while-printing") {
+        allocatingWhilePrinting();
     } else if (name == "threads-first-output") {
         threadsFirstOutput();
     } else if (name == "cerr-captured") {

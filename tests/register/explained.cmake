@@ -179,6 +179,46 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         endif()
     endforeach()
 
+    # Built with GCC's thread sanitizer, with the annotator, the probe's
+    # threads find no data race in the annotator's code, run by run: the
+    # counts read as a line starts while a thread allocates, the lines
+    # written and the tie flushed from eight threads at once. Clang's
+    # sanitizer runtime defines operator new itself.
+    set(thread_checked_left_out "${run_left_out}")
+    if(NOT thread_checked_left_out STREQUAL "")
+    elseif(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        set(thread_checked_left_out "the thread sanitizer is checked with GCC under Linux")
+    elseif(DEMOS_SANITIZE OR DEMOS_STATIC)
+        set(thread_checked_left_out "the thread sanitizer takes no other sanitizer, and no static link")
+    else()
+        include(CheckCXXSourceCompiles)
+        set(CMAKE_REQUIRED_FLAGS -fsanitize=thread)
+        set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=thread)
+        check_cxx_source_compiles("int main() { return 0; }" DEMOS_HAVE_TSAN)
+        unset(CMAKE_REQUIRED_FLAGS)
+        unset(CMAKE_REQUIRED_LINK_OPTIONS)
+        if(NOT DEMOS_HAVE_TSAN)
+            set(thread_checked_left_out "GCC's thread sanitizer is not installed")
+        endif()
+    endif()
+    if(thread_checked_left_out STREQUAL "")
+        add_executable(probe_idioms_thread_checked probes/idioms.cpp
+            ${PROJECT_SOURCE_DIR}/explain/annotator.cpp)
+        target_link_libraries(probe_idioms_thread_checked PRIVATE demo_options Threads::Threads)
+        target_compile_options(probe_idioms_thread_checked PRIVATE -fsanitize=thread -fno-allocation-dce)
+        target_link_options(probe_idioms_thread_checked PRIVATE -fsanitize=thread)
+    endif()
+    foreach(case allocating-while-printing threads threads-write threads-first-output)
+        if(NOT thread_checked_left_out STREQUAL "")
+            add_left_out_test(thread_checked.${case} "${thread_checked_left_out}")
+        else()
+            add_test(NAME thread_checked.${case}
+                COMMAND $<TARGET_FILE:probe_idioms_thread_checked> ${case})
+            set_tests_properties(thread_checked.${case} PROPERTIES
+                FAIL_REGULAR_EXPRESSION "ThreadSanitizer")
+        endif()
+    endforeach()
+
     # A program with an operator new of its own, linked as the playground
     # links its program, fails to link, and says why in a line of its own.
     add_executable(probe_own_new_explained EXCLUDE_FROM_ALL probes/own_new.cpp)
