@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
@@ -350,7 +351,7 @@ Layout layOut(const Heap &heap)
     // Those at the narrowest take their room first; the others share the
     // rest by size. A few rounds settle which are which.
     for (int round = 0; round < 4; ++round) {
-        long room = blocksWidth - gap * static_cast<long>(drawn);
+        long room = blocksWidth - (gap * static_cast<long>(drawn));
         long long shared = 0;
         for (std::size_t b = 0; b < drawn; ++b) {
             if (round > 0 && columnWidth[b] == narrowest) {
@@ -484,7 +485,7 @@ void drawBlocks(const Heap &heap, const Layout &layout, std::ostream &svg)
     std::size_t colours = 0;
     const auto at = [&](std::size_t r, std::size_t event) {
         const auto events = static_cast<long>(heap.rows[r - 1].events.size());
-        return layout.top[r] + layout.height[r] * (static_cast<long>(event) + 1) / (events + 1);
+        return layout.top[r] + (layout.height[r] * (static_cast<long>(event) + 1) / (events + 1));
     };
     for (std::size_t b = 0; b < layout.drawn; ++b) {
         const Block &block = heap.blocks[b];
@@ -496,7 +497,7 @@ void drawBlocks(const Heap &heap, const Layout &layout, std::ostream &svg)
         const std::string size = std::to_string(block.size);
         if (static_cast<long>(size.size()) * characterWidth <= columnWidth + gap) {
             svg << element("text",
-                           {{"x", px(left + columnWidth / 2)},
+                           {{"x", px(left + (columnWidth / 2))},
                             {"y", "100"},
                             {"text-anchor", "middle"},
                             {"font-size", "9"},
@@ -587,7 +588,7 @@ void draw(const Heap &heap, const std::string &name, std::ostream &svg)
 {
     const Layout layout = layOut(heap);
     const std::vector<std::string> notes = notesOn(heap, layout);
-    const std::string height = px(layout.bottom + 18 + 16 * static_cast<long>(notes.size()));
+    const std::string height = px(layout.bottom + 18 + (16 * static_cast<long>(notes.size())));
     svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" << width << R"(" height=")"
         << height << R"(" viewBox="0 0 )" << width << ' ' << height
         << R"(" font-family="sans-serif" font-size="11">)" << '\n'
@@ -613,16 +614,20 @@ int main(int argc, char **argv)
         std::cerr << "usage: heap_picture NAME BOTH_STREAMS_FILE SVG_FILE\n";
         return 2;
     }
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    Heap heap = read(args[1]);
-    follow(heap);
-    std::ostringstream svg;
-    draw(heap, args[0], svg);
-    std::ofstream file(args[2], std::ios::binary);
-    file << svg.str();
-    file.close();
-    if (!file) {
-        fail("cannot write ", args[2]);
+    try {
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        Heap heap = read(args[1]);
+        follow(heap);
+        std::ostringstream svg;
+        draw(heap, args[0], svg);
+        std::ofstream file(args[2], std::ios::binary);
+        file << svg.str();
+        file.close();
+        if (!file) {
+            fail("cannot write ", args[2]);
+        }
+    } catch (const std::exception &error) {
+        fail(error.what());
     }
     return 0;
 }
