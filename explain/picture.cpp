@@ -16,11 +16,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -178,6 +180,10 @@ Heap read(const std::string &path)
 // that was only counted where it was allocated is counted here too.
 void follow(Heap &heap)
 {
+    // The blocks in use, by the line they came under and their size, the
+    // first allocated first: the one a free of that size from that line
+    // is taken to be.
+    std::map<std::pair<std::size_t, std::size_t>, std::deque<std::size_t>> inUse;
     for (std::size_t r = 1; r <= heap.rows.size(); ++r) {
         Row &row = heap.rows[r - 1];
         heap.notDrawn += row.unlisted;
@@ -186,17 +192,14 @@ void follow(Heap &heap)
             if (event.from == 0) {
                 event.from = r;
             }
+            std::deque<std::size_t> &same = inUse[{event.from, event.size}];
             if (!event.freed) {
+                same.push_back(heap.blocks.size());
                 heap.blocks.push_back(Block{event.size, r, e, 0, 0});
-                continue;
-            }
-            const auto block =
-                std::find_if(heap.blocks.begin(), heap.blocks.end(), [&](const Block &b) {
-                    return b.to == 0 && b.from == event.from && b.size == event.size;
-                });
-            if (block != heap.blocks.end()) {
-                block->to = r;
-                block->toEvent = e;
+            } else if (!same.empty()) {
+                heap.blocks[same.front()].to = r;
+                heap.blocks[same.front()].toEvent = e;
+                same.pop_front();
             } else if (event.from > r || heap.rows[event.from - 1].unlisted == 0) {
                 fail("line ", r, " frees a block of ", event.size, " bytes from line ", event.from,
                      ", which allocated none in use");
