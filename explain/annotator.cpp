@@ -96,10 +96,15 @@ std::uintptr_t keyOf(const void *block)
     return ~reinterpret_cast<std::uintptr_t>(block);
 }
 
+// The slot a key is placed at first: the address's bits, past those that
+// alignment fixes, multiplied and folded, so that blocks far apart, as
+// large ones are, spread as near ones do.
 std::size_t home(std::uintptr_t key, std::size_t size)
 {
     const auto spread = static_cast<std::size_t>(0x9E3779B97F4A7C15ULL);
-    return (static_cast<std::size_t>(key >> 4U) * spread) & (size - 1);
+    std::size_t mixed = static_cast<std::size_t>(key >> 4U) * spread;
+    mixed ^= mixed >> (sizeof mixed * 4);
+    return mixed & (size - 1);
 }
 
 void place(Kept *into, std::size_t size, const Kept &kept)

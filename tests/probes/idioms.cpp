@@ -104,6 +104,20 @@ void threadsWrite()
     std::cout << '\n';
 }
 
+// Ten thousand blocks held at once, more than the annotator keeps room for
+// at first, freed in the order they were taken.
+void manyHeld()
+{
+    std::vector<void *> blocks(10000);
+    for (void *&block : blocks) {
+        block = ::operator new(16);
+    }
+    for (void *block : blocks) {
+        ::operator delete(block);
+    }
+    std::cout << "10000 blocks held at once, and freed\n";
+}
+
 // A thread takes and gives back blocks all the while main writes its lines,
 // as each line's counts are read and started again.
 void allocatingWhilePrinting()
@@ -434,6 +448,8 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         threads();
     } else if (name == "threads-write") {
         threadsWrite();
+    } else if (name == "many-held") {
+        manyHeld();
     } else if (name == "allocating-while-printing") {
         allocatingWhilePrinting();
     } else if (name == "threads-first-output") {
