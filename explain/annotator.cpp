@@ -96,20 +96,19 @@ std::uintptr_t keyOf(const void *block)
     return ~reinterpret_cast<std::uintptr_t>(block);
 }
 
-// The slot a key is placed at first: the address's bits, past those that
-// alignment fixes, multiplied and folded, so that blocks far apart, as
-// large ones are, spread as near ones do.
-std::size_t home(std::uintptr_t key, std::size_t size)
+// Where a key's probing starts, before the table's size masks it: the
+// address's bits, past those that alignment fixes, multiplied and folded,
+// so that blocks far apart, as large ones are, spread as near ones do.
+std::size_t spread(std::uintptr_t key)
 {
-    const auto spread = static_cast<std::size_t>(0x9E3779B97F4A7C15ULL);
-    std::size_t mixed = static_cast<std::size_t>(key >> 4U) * spread;
-    mixed ^= mixed >> (sizeof mixed * 4);
-    return mixed & (size - 1);
+    std::size_t mixed =
+        static_cast<std::size_t>(key >> 4U) * static_cast<std::size_t>(0x9E3779B97F4A7C15ULL);
+    return mixed ^ (mixed >> (sizeof mixed * 4));
 }
 
 void place(Kept *into, std::size_t size, const Kept &kept)
 {
-    std::size_t slot = home(kept.key, size);
+    std::size_t slot = spread(kept.key) & (size - 1);
     while (into[slot].key != 0) {
         slot = (slot + 1) & (size - 1);
     }
@@ -162,7 +161,7 @@ void *forget(void *block)
 {
     const std::lock_guard<std::mutex> lock(heapLock);
     const std::uintptr_t key = keyOf(block);
-    std::size_t slot = home(key, slots);
+    std::size_t slot = spread(key) & (slots - 1);
     while (table[slot].key != key) {
         if (table[slot].key == 0) {
             return block;
@@ -175,7 +174,7 @@ void *forget(void *block)
     // up, so that probing finds it.
     for (std::size_t next = (slot + 1) & (slots - 1); table[next].key != 0;
          next = (next + 1) & (slots - 1)) {
-        const std::size_t wanted = home(table[next].key, slots);
+        const std::size_t wanted = spread(table[next].key) & (slots - 1);
         const bool between =
             slot <= next ? slot < wanted && wanted <= next : slot < wanted || wanted <= next;
         if (!between) {

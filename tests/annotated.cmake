@@ -66,7 +66,7 @@ endif()
 string(LENGTH "${plain_output}" length)
 string(SUBSTRING "${want_output}" 0 ${length} beginning)
 foreach(text plain_output want_output)
-    string(REPLACE "\n" ";" ${text}_lines "${${text}}")
+    string(REGEX MATCHALL "[^\n]+" ${text}_lines "${${text}}")
     list(SORT ${text}_lines)
 endforeach()
 if(NOT plain_output STREQUAL want_plain AND

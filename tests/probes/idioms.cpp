@@ -3,6 +3,7 @@
 // annotator, so that each case shows what the annotation changes: nothing
 // of standard output or of the exit status. Apart from the threads'
 // start, the heap's traffic is the probe's own, of known sizes.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -109,9 +110,7 @@ void threadsWrite()
 void manyHeld()
 {
     std::vector<void *> blocks(10000);
-    for (void *&block : blocks) {
-        block = ::operator new(16);
-    }
+    std::generate(blocks.begin(), blocks.end(), [] { return ::operator new(16); });
     for (void *block : blocks) {
         ::operator delete(block);
     }
