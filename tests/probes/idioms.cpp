@@ -300,10 +300,13 @@ int writeErrorCase(const std::string &name)
         return std::cout ? 0 : 1;
     }
     if (name == "long-line-full") {
-        std::cout << std::string(10000, 'x') << '\n';
+        for (int i = 0; i < 10000; ++i) {
+            std::cout.put('x');
+        }
+        std::cout.put('\n');
         return std::cout ? 0 : 1;
     }
-    if (name == "line-full-checked") {
+    if (name == "line-checked") {
         std::cout << "a line, not flushed\n";
         const bool good = std::cout.good();
         std::fputs(good ? "std::cout after a line: good\n" : "std::cout after a line: bad\n",
@@ -337,12 +340,15 @@ int streamCase(const std::string &name)
         const std::streamoff at = std::cout.tellp();
         std::cout << (at == 6 || at == 7 ? "tellp: after the first line\n" : "tellp: elsewhere\n");
     } else if (name == "seekp") {
+        // Where standard output cannot be sent elsewhere (LLVM's library),
+        // the stream fails, and writes on from where it is.
         std::cout << "XXXXX line\n";
         std::cout.seekp(0);
+        std::cout.clear();
         std::cout << "hello";
         std::cout.seekp(0, std::ios::end);
+        std::cout.clear();
         std::cout << "last line\n";
-        return std::cout ? 0 : 1;
     } else if (name == "sync-late") {
         std::cout << "synchronised with stdio\n";
         std::ios::sync_with_stdio(false);
@@ -350,13 +356,13 @@ int streamCase(const std::string &name)
         std::cout << "not any more, 24 bytes taken\n";
         ::operator delete(block);
         std::cout << "and freed\n";
-    } else if (name == "rebuffered-late" || name == "untied-rebuffered-late") {
-        rebufferLate(name == "untied-rebuffered-late");
+    } else if (name == "rebuffered-late" || name == "untied-late") {
+        rebufferLate(name == "untied-late");
         void *block = ::operator new(24);
         std::cout << "24 bytes taken\n";
         ::operator delete(block);
         std::cout << "and freed\n";
-    } else if (name == "rebuffered-no-newline") {
+    } else if (name == "late-no-newline") {
         // Run with both streams in one file: the last line leaves its
         // buffer before its annotation.
         rebufferLate(false);
