@@ -216,14 +216,18 @@ struct HandlerRunning {
 // As the library's operator new: storage, or else the new handler's turn,
 // again until it gives up, or std::bad_alloc when there is no handler. The
 // storage is malloc's block itself where malloc aligns it as asked, and
-// otherwise within one larger by the alignment. A size that the room to
-// align would wrap around is storage there is none of.
+// otherwise within one larger by the alignment. A size that, with the room
+// to align, is past PTRDIFF_MAX is storage there is none of, and malloc is
+// not asked: no object is larger than a difference of pointers into it can
+// span, the C library's malloc refuses it, and the address sanitizer's
+// ends the program at the request where it is to answer null.
 void *obtain(std::size_t size, std::align_val_t alignment)
 {
+    constexpr auto largest = static_cast<std::size_t>(PTRDIFF_MAX);
     const auto align = static_cast<std::size_t>(alignment);
     const std::size_t extra = align <= alignof(std::max_align_t) ? 0 : align;
     for (;;) {
-        if (size <= SIZE_MAX - extra) {
+        if (size <= largest - extra) {
             std::size_t space = size + extra;
             void *start = std::malloc(space == 0 ? 1 : space);
             void *block = start;
@@ -313,7 +317,7 @@ void annotate(const char *label, const Window &window)
         plural[i] = change[i] == 1 ? " " : "s";
     }
     // Room for every block listed at its longest.
-    char text[160 + listed * 48];
+    char text[160 + (listed * 48)];
     std::size_t length = 0;
     const auto add = [&length](int written) {
         if (written > 0) {
