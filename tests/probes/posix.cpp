@@ -4,13 +4,13 @@
 // quick_exit, which runs no exit handler and flushes no stream.
 #include <cstdlib>
 #include <iostream>
-#include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
-    const std::string name = argc > 1 ? argv[1] : "";
+    const std::string_view name = argc > 1 ? argv[1] : "";
     if (name == "fork") {
         std::cout << "before\n";
         const pid_t child = fork();
