@@ -106,10 +106,12 @@ void threadsWrite()
 }
 
 // Ten thousand blocks held at once, more than the annotator keeps room for
-// at first, freed in the order they were taken.
+// at first, freed in the order they were taken. They are held outside the
+// heap, so that the line's blocks are theirs alone, of one size wherever a
+// pointer's differs.
 void manyHeld()
 {
-    std::vector<void *> blocks(10000);
+    static std::array<void *, 10000> blocks{};
     std::generate(blocks.begin(), blocks.end(), [] { return ::operator new(16); });
     for (void *block : blocks) {
         ::operator delete(block);
@@ -263,14 +265,12 @@ struct alignas(4096) Page {
 };
 
 // Eight arrays of pages held at once: each must be aligned as its type,
-// not merely some of them by chance.
+// not merely some of them by chance. The line's blocks are the arrays
+// alone, held outside the heap.
 void alignedArrays()
 {
-    std::vector<Page *> arrays;
-    arrays.reserve(8);
-    for (int i = 0; i < 8; ++i) {
-        arrays.push_back(new Page[2]);
-    }
+    std::array<Page *, 8> arrays{};
+    std::generate(arrays.begin(), arrays.end(), [] { return new Page[2]; });
     bool aligned = true;
     for (Page *array : arrays) {
         aligned = aligned && reinterpret_cast<std::uintptr_t>(array) % alignof(Page) == 0;
