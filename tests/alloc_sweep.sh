@@ -20,7 +20,8 @@
 # up in standard output instead. At least one run must end exhausted: a
 # sweep that injected nothing proves nothing. A program that makes no
 # allocation after main has none to fail, and never runs out: the sweep
-# says so, and passes.
+# says so, and passes (its test requires faults.count, which checks that
+# the library counts an allocation where one is made).
 #
 # FAULT_LIBRARY is given to LD_PRELOAD as it is, so it must hold no space
 # or colon: a name relative to the current folder will do.

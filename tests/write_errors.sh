@@ -11,7 +11,8 @@
 # A run that fails an allocation (FAULT_ALLOC_NTH, FAULT_ALLOC_FROM) ends so
 # only where the program makes that allocation: one that makes none after
 # main has started never runs out, and the case holds for it as it says, by
-# its premise: the test passes, saying so.
+# its premise: the test passes, saying so (such a test requires
+# faults.count, which checks that the library counts an allocation).
 # FAULT_LIBRARY is what the row's LD_PRELOAD gets, so it must hold no space
 # or colon: a name relative to the current folder will do.
 set -u -o pipefail

@@ -221,3 +221,16 @@ function(add_program_output_test target expected)
         add_left_out_test(output.${target} "${run_left_out}")
     endif()
 endfunction()
+
+# The sweep and the out-of-memory cases pass a program for which the fault
+# library counts no allocation after main, as one that never runs out: they
+# require the fixture faults_count, a check that the library counts the one
+# allocation of a program that makes one.
+if(faults_left_out STREQUAL "")
+    add_executable(probe_allocates probes/allocates.cpp)
+    target_link_libraries(probe_allocates PRIVATE demo_options platform)
+    add_program_test(faults.count ${BASH} ${CMAKE_CURRENT_SOURCE_DIR}/faults/counts.sh
+        ${faults_preload} -- ${emulator} $<TARGET_FILE:probe_allocates>)
+    run_beside_faults(faults.count)
+    set_tests_properties(faults.count PROPERTIES FIXTURES_SETUP faults_count)
+endif()
