@@ -497,11 +497,7 @@ public:
                        "buffer before its first output\n",
                        stderr);
         }
-        // Given back the tie it had, unless the program has tied it to
-        // another stream since.
-        if (std::cout.tie() == &tie_) {
-            std::cout.tie(previousTie_);
-        }
+        untie();
         giveBack(later_);
         giveBack(first_);
     }
@@ -524,8 +520,10 @@ public:
     // At exit, after main's objects are destroyed, before any static
     // object is: the last line's annotation, if it was left without a line
     // end (on a line of its own), and the one at exit, unless the program
-    // ended from inside a new handler; then std::cout gets back the buffer
-    // it had. The first buffer passes on what comes later: it is std::cout's
+    // ended from inside a new handler; then std::cout gets back the tie and
+    // the buffer it had, so that a static object destroyed later finds it
+    // as the plain build leaves it, whichever of the two the system
+    // constructed first. The first buffer passes on what comes later: it is std::cout's
     // own, and will be std::cout's again if a static object constructed
     // later gives it back.
     void close()
@@ -548,6 +546,7 @@ public:
                          static_cast<unsigned long long>(line.number) + 1);
         }
         closed = true;
+        untie();
         giveBack(later_);
         giveBack(first_);
     }
@@ -555,6 +554,15 @@ public:
 private:
     using traits = std::char_traits<char>;
     static void finishAnnotating();
+
+    // Given back the tie it had, unless the program has tied it to another
+    // stream since.
+    void untie()
+    {
+        if (std::cout.tie() == &tie_) {
+            std::cout.tie(previousTie_);
+        }
+    }
 
     bool libraryBuffered() const
     {

@@ -15,7 +15,8 @@ struct Global {
     ~Global()
     {
         ::operator delete(block);
-        // After the annotator has gone, std::cout is tied as it was.
+        // After the exit step, std::cout is tied as it was, whichever of this
+        // object and the annotator the system constructed first.
         std::cout << (std::cout.tie() == nullptr ? "written after main, untied\n"
                                                  : "written after main, tied\n");
     }
