@@ -21,6 +21,7 @@
 # cut short, whose order the threads choose. CMake reads
 # a CR LF, which a Windows program writes, as a newline: the line ends are
 # the output tests' to check, not these.
+cmake_minimum_required(VERSION 3.18)
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
 set(emulator ${command})
 list(POP_BACK emulator explained)
@@ -66,7 +67,7 @@ endif()
 string(LENGTH "${plain_output}" length)
 string(SUBSTRING "${want_output}" 0 ${length} beginning)
 foreach(text plain_output want_output)
-    string(REGEX MATCHALL "[^\n]+" ${text}_lines "${${text}}")
+    string(REPLACE "\n" ";" ${text}_lines "${${text}}")
     list(SORT ${text}_lines)
 endforeach()
 if(NOT plain_output STREQUAL want_plain AND
