@@ -184,10 +184,16 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
     # counts read as a line starts while a thread allocates, the lines
     # written and the tie flushed from eight threads at once. Clang's
     # sanitizer runtime defines operator new itself.
+    # Under an emulator, the sanitizer's runtime starts the program again,
+    # its address space fixed, through the host's execve, which cannot run
+    # a program built for another machine.
     set(thread_checked_left_out "${run_left_out}")
     if(NOT thread_checked_left_out STREQUAL "")
     elseif(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
         set(thread_checked_left_out "the thread sanitizer is checked with GCC under Linux")
+    elseif(emulator)
+        set(thread_checked_left_out
+            "the thread sanitizer starts the program again outside the emulator, where it cannot run")
     elseif(DEMOS_SANITIZE OR DEMOS_STATIC)
         set(thread_checked_left_out "the thread sanitizer takes no other sanitizer, and no static link")
     else()
