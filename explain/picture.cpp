@@ -208,45 +208,72 @@ void follow(Heap &heap)
     }
 }
 
-// The program's text as XML text: markup characters escaped, and what XML
-// cannot hold (control characters, bytes that are not UTF-8) shown as "?".
+// The code point that the UTF-8 bytes at text[at] start, and how many bytes
+// it takes; none (length 0) where they are no code point: a stray or a
+// missing continuation byte, a longer form than the code point needs, half
+// of a surrogate pair, or past U+10FFFF.
+struct CodePoint {
+    unsigned long value = 0;
+    std::size_t length = 0;
+};
+
+CodePoint decode(const std::string &text, std::size_t at)
+{
+    const auto byte = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    if (byte < 0x80) {
+        length = 1;
+    } else if (byte >= 0xC0 && byte < 0xE0) {
+        length = 2;
+    } else if (byte >= 0xE0 && byte < 0xF0) {
+        length = 3;
+    } else if (byte >= 0xF0 && byte < 0xF8) {
+        length = 4;
+    }
+    if (length == 0 || at + length > text.size()) {
+        return {};
+    }
+    constexpr std::array<unsigned long, 5> leadBits{0, 0x7F, 0x1F, 0x0F, 0x07};
+    constexpr std::array<unsigned long, 5> least{0, 0, 0x80, 0x800, 0x10000};
+    unsigned long value = byte & leadBits.at(length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) {
+            return {};
+        }
+        value = (value << 6) | (next & 0x3FUL);
+    }
+    if (value < least.at(length) || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)) {
+        return {};
+    }
+    return {value, length};
+}
+
+// The program's text as XML text: markup characters escaped, a tab as a
+// space, and "?" for what XML cannot hold or is no character: control
+// characters, U+FFFE and U+FFFF, and each byte that starts no code point.
 // At most `limit` characters, the last three "..." when it is cut.
 std::string xmlText(const std::string &text, std::size_t limit)
 {
     std::vector<std::string> characters;
     for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        if (byte >= 0xF0 && byte < 0xF5) {
-            length = 4;
-        } else if (byte >= 0xE0) {
-            length = 3;
-        } else if (byte >= 0xC2) {
-            length = 2;
-        }
-        bool valid = byte < 0x80 || (byte >= 0xC2 && byte < 0xF5 && i + length <= text.size());
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        }
-        if (!valid) {
-            characters.emplace_back("?");
-            ++i;
-            continue;
-        }
-        std::string character = text.substr(i, length);
-        if (byte == '&') {
-            character = "&amp;";
-        } else if (byte == '<') {
-            character = "&lt;";
-        } else if (byte == '>') {
-            character = "&gt;";
-        } else if (byte == '\t') {
-            character = " ";
-        } else if (byte < 0x20 || byte == 0x7F) {
+        const CodePoint point = decode(text, i);
+        const unsigned long c = point.value;
+        std::string character = text.substr(i, point.length);
+        if (point.length == 0 || (c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0) ||
+            c == 0xFFFE || c == 0xFFFF) {
             character = "?";
+        } else if (c == '&') {
+            character = "&amp;";
+        } else if (c == '<') {
+            character = "&lt;";
+        } else if (c == '>') {
+            character = "&gt;";
+        } else if (c == '\t') {
+            character = " ";
         }
         characters.push_back(character);
-        i += length;
+        i += std::max<std::size_t>(point.length, 1);
     }
     if (characters.size() > limit) {
         characters.resize(limit - 3);
@@ -264,13 +291,17 @@ template <typename Count> std::string plural(Count count, const char *word)
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-// How many characters the text shows, as the bytes of UTF-8 start them.
+// How many characters xmlText shows of the text.
 std::size_t characterCount(const std::string &text)
 {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size();
+         i += std::max<std::size_t>(decode(text, i).length, 1)) {
+        ++count;
+    }
+    return count;
 }
+
 // Colours for the lines that allocate, in the order they first do, and
 // again from the first: distinct for those who see colours differently too.
 const std::array<const char *, 8> palette{"#4e79a7", "#f28e2b", "#59a14f", "#b07aa1",

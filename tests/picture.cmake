@@ -59,6 +59,26 @@ macro(fail text)
     string(APPEND failures "\n  ${text}")
 endmacro()
 
+# The picture is text that XML can hold, or a browser shows an error in
+# its place: UTF-8, each code point shortest, none a surrogate's half or
+# past U+10FFFF, none a control character but tab and line ends, and
+# neither U+FFFE nor U+FFFF. What is left once those are taken out is not.
+foreach(byte 128 143 144 159 160 191 194 223 224 225 236 237 238 239 240 241 243 244 189 190)
+    string(ASCII ${byte} x${byte})
+endforeach()
+set(tail "[${x128}-${x191}]")
+string(JOIN "|" characters "[\t\n\r -~]" "[${x194}-${x223}]${tail}"
+    "${x224}[${x160}-${x191}]${tail}" "[${x225}-${x236}${x238}]${tail}${tail}"
+    "${x237}[${x128}-${x159}]${tail}" "${x239}[${x128}-${x190}]${tail}"
+    "${x239}${x191}[${x128}-${x189}]" "${x240}[${x144}-${x191}]${tail}${tail}"
+    "[${x241}-${x243}]${tail}${tail}${tail}" "${x244}[${x128}-${x143}]${tail}${tail}")
+string(REGEX REPLACE "${characters}" "" left "${picture}")
+if(NOT left STREQUAL "")
+    string(SUBSTRING "${left}" 0 4 first)
+    string(HEX "${first}" first)
+    fail("the picture holds bytes that are no character XML can hold, the first ${first}")
+endif()
+
 # The annotations, by their labels, in order: row K stands under line K of
 # standard output, and the one at exit last. Each block they list is
 # SIZE|FROM|TO, TO the row that freed it or "end"; those allocated and not
