@@ -442,11 +442,16 @@ void drawHeading(const std::string &name, const Layout &layout, std::ostream &sv
         << '\n';
 }
 
-// The program's lines, every other row shaded and each one's top ruled,
-// so that a row is read across, and a step's blocks with the line below
+// The program's lines, every other row shaded and each one's top and the
+// last one's bottom ruled, so that a row is read across, and a step's blocks with the line below
 // them.
 void drawLines(const Heap &heap, const Layout &layout, std::ostream &svg)
 {
+    const auto rule = [](long y) {
+        return element(
+            "rect",
+            {{"x", "0"}, {"y", px(y)}, {"width", px(width)}, {"height", "1"}, {"fill", "#d8d8d8"}});
+    };
     const std::size_t rowCount = heap.rows.size();
     for (std::size_t r = 1; r <= rowCount; ++r) {
         if (r % 2 == 0) {
@@ -456,13 +461,10 @@ void drawLines(const Heap &heap, const Layout &layout, std::ostream &svg)
                                     {"height", px(layout.height[r])},
                                     {"fill", "#f0f0f0"}});
         }
-        svg << element("rect", {{"x", "0"},
-                                {"y", px(layout.top[r])},
-                                {"width", px(width)},
-                                {"height", "1"},
-                                {"fill", "#d8d8d8"}})
-            << '\n';
+        svg << rule(layout.top[r]) << '\n';
     }
+    // And under the last, so that each row is seen whole.
+    svg << rule(layout.bottom) << '\n';
     std::string lines;
     for (std::size_t r = 1; r <= rowCount; ++r) {
         const std::string baseline = px(layout.top[r] + layout.height[r] - 5);

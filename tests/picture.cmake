@@ -10,6 +10,9 @@
 # - each bar's title names a block of the annotations, its size, the line
 #   it was allocated under and the line it was freed under (or none), and
 #   every block the annotations list has its bar;
+# - each bar stands where its title says: it starts in the row of the line
+#   it was allocated under and ends in the row of the line it was freed
+#   under, or the last, the rows as the picture rules them;
 # - the bytes in use after each line are those the annotations' totals add
 #   up to;
 # - the blocks an annotation allocates and only counts (in " and K more")
@@ -161,11 +164,53 @@ function(say_block block out)
     set(${out} "${size} bytes, allocated ${from}, ${to}" PARENT_SCOPE)
 endfunction()
 
-# The picture's bars and bytes in use, read back from their titles.
-string(REGEX MATCHALL "<title>[^<]*</title>" titles "${picture}")
+# The rows' bands, from the rules drawn across the picture at each row's
+# top and under the last: row K stands from rule K down to rule K + 1.
+string(REGEX MATCHALL "<rect x=\"0\" y=\"[0-9]+\" width=\"[0-9]+\" height=\"1\"" rules
+    "${picture}")
+set(rule_tops "")
+foreach(rule IN LISTS rules)
+    string(REGEX REPLACE ".* y=\"([0-9]+)\".*" "\\1" y "${rule}")
+    list(APPEND rule_tops ${y})
+endforeach()
+list(LENGTH rule_tops rule_count)
+math(EXPR rows_ruled "${rule_count} - 1")
+if(NOT rows_ruled EQUAL row)
+    fail("the picture rules ${rows_ruled} rows, the annotations are ${row}")
+    set(rule_tops "")
+endif()
+# Fails unless TOP <= Y (or TOP < Y where ABOVE is "<") and Y <= BOTTOM
+# (or Y < BOTTOM where BELOW is "<"), with TOP and BOTTOM the band of ROW,
+# or a row's band wherever the rows are not ruled as they should be.
+function(check_in_band what y row above below)
+    if(rule_tops STREQUAL "")
+        return()
+    endif()
+    math(EXPR next "${row} + 1")
+    list(GET rule_tops ${row} bottom)
+    math(EXPR row "${row} - 1")
+    list(GET rule_tops ${row} top)
+    if((above STREQUAL "<" AND NOT y GREATER top) OR y LESS top
+            OR (below STREQUAL "<" AND NOT y LESS bottom) OR y GREATER bottom)
+        set(failures "${failures}\n  ${what} at y ${y}, outside its row, ${top} to ${bottom}"
+            PARENT_SCOPE)
+    endif()
+endfunction()
+
+# The picture's bars and bytes in use, read back from their titles, each
+# drawn within its rows: a block's bar from within the row that allocated
+# it down to within the row that freed it, or the last.
+string(REGEX MATCHALL "<rect [^>]*><title>[^<]*</title>" bars "${picture}")
 set(drawn "")
 set(drawn_uses "")
-foreach(title IN LISTS titles)
+foreach(bar IN LISTS bars)
+    if(NOT bar MATCHES " y=\"([0-9]+)\" [^>]* height=\"([0-9]+)\"")
+        fail("a bar with no y or height: ${bar}")
+        continue()
+    endif()
+    set(y ${CMAKE_MATCH_1})
+    math(EXPR end "${y} + ${CMAKE_MATCH_2}")
+    string(REGEX REPLACE "^.*(<title>)" "\\1" title "${bar}")
     if(title MATCHES "^<title>([0-9]+) bytes?, allocated (under line ([0-9]+)|at exit), (freed under line ([0-9]+)|freed at exit|still in use at the end)</title>$")
         set(size "${CMAKE_MATCH_1}")
         set(from "${CMAKE_MATCH_3}")
@@ -173,18 +218,27 @@ foreach(title IN LISTS titles)
             set(from "${exit_row}")
         endif()
         set(to "${CMAKE_MATCH_5}")
+        set(last "${to}")
         if(CMAKE_MATCH_4 STREQUAL "freed at exit")
             set(to "${exit_row}")
+            set(last "${to}")
         elseif(NOT CMAKE_MATCH_4 MATCHES "^freed")
             set(to end)
+            set(last ${row})
         endif()
         list(APPEND drawn "${size}|${from}|${to}")
+        say_block("${size}|${from}|${to}" said)
+        check_in_band("the bar of ${said} starts" ${y} ${from} "" "<")
+        check_in_band("the bar of ${said} ends" ${end} ${last} "<" "")
     elseif(title MATCHES "^<title>(after line ([0-9]+)|at exit): (-?[0-9]+) bytes? in use</title>$")
         set(at "${CMAKE_MATCH_2}")
         if(CMAKE_MATCH_1 STREQUAL "at exit")
             set(at "${exit_row}")
         endif()
         list(APPEND drawn_uses "${at}|${CMAKE_MATCH_3}")
+        say_row(${at} where)
+        check_in_band("the bar of the bytes in use ${where} starts" ${y} ${at} "" "<")
+        check_in_band("the bar of the bytes in use ${where} ends" ${end} ${at} "<" "")
     endif()
 endforeach()
 
