@@ -8,11 +8,11 @@ string(REPLACE ";" "," readme_programs "${DEMOS}")
 add_test(NAME readme.outputs COMMAND ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md
     -DEXPECTED_DIR=${expected_source_dir} -DPROGRAMS=${readme_programs}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/readme.cmake)
-# The clause tags of README and the annotator's page link to the clauses
-# they name.
-add_test(NAME readme.clause_links COMMAND ${CMAKE_COMMAND}
-    -DFILES=${PROJECT_SOURCE_DIR}/README.md,${PROJECT_SOURCE_DIR}/explain/README.md
-    -P ${CMAKE_CURRENT_SOURCE_DIR}/clause_links.cmake)
+# The links of README, the annotator's page and CONTRIBUTING: to files that
+# are there, and each clause tag to the clause it names.
+add_test(NAME readme.links COMMAND ${CMAKE_COMMAND}
+    -DFILES=${PROJECT_SOURCE_DIR}/README.md,${PROJECT_SOURCE_DIR}/explain/README.md,${PROJECT_SOURCE_DIR}/CONTRIBUTING.md
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/links.cmake)
 if(NOT DEMOS_EXPLAIN)
     add_left_out_test(readme.explained "this build makes no explained programs (DEMOS_EXPLAIN)")
 elseif(NOT run_left_out STREQUAL "")

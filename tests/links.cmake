@@ -1,13 +1,17 @@
-# Usage: cmake -DFILES=FILE[,FILE...] -P clause_links.cmake
+# Usage: cmake -DFILES=FILE[,FILE...] -P links.cmake
 #
-# Checks the clause tags of each Markdown file: every tag, such as
+# Checks the links of each Markdown file. A link to a file of the project,
+# such as [CONTRIBUTING.md](CONTRIBUTING.md#windows) or a picture, must name
+# one that exists (the part after # is not checked). And every clause tag,
+# such as
 # [list.ops], is a link to that clause of the C++17 text in the form
 #   [[list.ops]](https://timsong-cpp.github.io/cppwp/n4659/list.ops)
 # whose address ends in the tag's own name, and every address of that copy
-# of the text is such a link. Whether the clause exists is not checked here.
+# of the text is such a link. Whether the clause exists is not checked here:
+# that needs the network, and no test reaches it.
 cmake_minimum_required(VERSION 3.18)
 if(NOT FILES)
-    message(FATAL_ERROR "usage: cmake -DFILES=FILE[,FILE...] -P clause_links.cmake")
+    message(FATAL_ERROR "usage: cmake -DFILES=FILE[,FILE...] -P links.cmake")
 endif()
 string(REPLACE "," ";" files "${FILES}")
 
@@ -16,8 +20,20 @@ set(site "https://timsong-cpp.github.io/cppwp/n4659/")
 string(REPLACE "." "\\." site_pattern "${site}")
 set(failures "")
 set(links 0)
+set(local_links 0)
 foreach(file IN LISTS files)
     file(READ "${file}" text)
+    get_filename_component(folder "${file}" DIRECTORY)
+    # A bracket in a list's item would join items, so "](" is marked first.
+    string(REPLACE "](" " link:" marked "${text}")
+    string(REGEX MATCHALL " link:[^)#:]+(#[^)]*)?\\)" local "${marked}")
+    foreach(link IN LISTS local)
+        string(REGEX REPLACE "^ link:([^)#]+).*$" "\\1" target "${link}")
+        if(NOT EXISTS "${folder}/${target}")
+            string(APPEND failures "\n  ${file}: a link to ${target}, which is not there")
+        endif()
+        math(EXPR local_links "${local_links} + 1")
+    endforeach()
     # Every tag, linked or not, and every address of the site, in any form.
     string(REGEX MATCHALL "\\[${name}\\]" tags "${text}")
     string(REGEX MATCHALL "timsong-cpp\\.github\\.io" addresses "${text}")
@@ -54,6 +70,6 @@ foreach(file IN LISTS files)
 endforeach()
 
 if(NOT failures STREQUAL "")
-    message(FATAL_ERROR "clause links:${failures}")
+    message(FATAL_ERROR "links:${failures}")
 endif()
-message("ok: ${links} clause links, each to the clause it names")
+message("ok: ${local_links} links to files that are there, and ${links} clause links, each to the clause it names")
