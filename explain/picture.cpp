@@ -65,6 +65,7 @@ struct Heap {
     std::vector<std::string> said; // what the annotator said instead of counts
     std::vector<Block> blocks;
     std::size_t notDrawn = 0; // blocks the annotations only count
+    bool guessed = false;     // a block freed is one of several it may be
 };
 
 template <typename... Parts> [[noreturn]] void fail(const Parts &...parts)
@@ -182,7 +183,7 @@ void follow(Heap &heap)
 {
     // The blocks in use, by the line they came under and their size, the
     // first allocated first: the one a free of that size from that line
-    // is taken to be.
+    // is taken to be, as the annotations do not say which of them it is.
     std::map<std::pair<std::size_t, std::size_t>, std::deque<std::size_t>> inUse;
     for (std::size_t r = 1; r <= heap.rows.size(); ++r) {
         Row &row = heap.rows[r - 1];
@@ -197,6 +198,7 @@ void follow(Heap &heap)
                 same.push_back(heap.blocks.size());
                 heap.blocks.push_back(Block{event.size, r, e, 0, 0});
             } else if (!same.empty()) {
+                heap.guessed = heap.guessed || same.size() > 1;
                 heap.blocks[same.front()].to = r;
                 heap.blocks[same.front()].toEvent = e;
                 same.pop_front();
@@ -307,6 +309,21 @@ std::size_t characterCount(const std::string &text)
 const std::array<const char *, 8> palette{"#4e79a7", "#f28e2b", "#59a14f", "#b07aa1",
                                           "#e15759", "#76b7b2", "#edc948", "#9c755f"};
 
+// What the picture shows, said once above it, for one who reads it cold;
+// the last only where a row frees one of several blocks it may be.
+const std::array<const char *, 5> legend{
+    "Each row is what the heap saw just before its line was printed: blocks allocated (+N bytes) "
+    "and freed (-N, or -N@L if from line L).",
+    "Each bar is one block, as wide as its size: it starts in the row that allocated it and ends, "
+    "dark, in the row that freed it.",
+    "A bar with no dark end was still in use when the program ended. A row where no bar starts or "
+    "ends left the heap as it was.",
+    "Each row that allocates gives its bars the next of 8 colours, in turn, so that neighbouring "
+    "rows' blocks stand apart.",
+    "Of blocks of one size from one row, the picture cannot tell which a later row freed: it ends "
+    "them in the order they were allocated.",
+};
+
 // The layout, in pixels: the program's lines on the left, the blocks in
 // the middle, the bytes in use on the right.
 constexpr long width = 800;
@@ -319,7 +336,8 @@ constexpr long gap = 2;
 constexpr long narrowest = 3;
 constexpr long bytesLeft = 672;
 constexpr long bytesBar = 56;
-constexpr long firstRow = 104;
+constexpr long legendTop = 40;
+constexpr long legendLine = 14;
 
 using Attributes = std::initializer_list<std::pair<const char *, std::string>>;
 
@@ -341,11 +359,13 @@ std::string px(long value)
 
 // Where each row and each block's column stands.
 struct Layout {
+    std::size_t legendLines = 0;
+    long firstRow = 0; // under the legend and the columns' heads
     std::size_t lineCharacters = fewestCharacters;
     long blocksLeft = 0;
     std::vector<long> top;    // of each row, from 1
     std::vector<long> height; // of each row, from 1
-    long bottom = firstRow;
+    long bottom = 0;
     std::size_t drawn = 0; // the blocks that have room
     std::vector<long> columnLeft;
     std::vector<long> columnWidth;
@@ -359,20 +379,20 @@ struct Layout {
 Layout layOut(const Heap &heap)
 {
     Layout layout;
+    layout.legendLines = legend.size() - (heap.guessed ? 0 : 1);
+    layout.firstRow = legendTop + (legendLine * static_cast<long>(layout.legendLines)) + 22;
     const std::size_t rowCount = heap.rows.size();
-    layout.top.assign(rowCount + 1, firstRow);
+    layout.top.assign(rowCount + 1, layout.firstRow);
     layout.height.assign(rowCount + 1, 0);
     for (std::size_t r = 1; r <= rowCount; ++r) {
         const Row &row = heap.rows[r - 1];
         const auto events = static_cast<long>(std::min<std::size_t>(row.events.size(), 12));
         // A step with blocks has room above its line for their list.
         layout.height[r] = events == 0 ? 18 : std::max(32L, 10 * (events + 1));
-        layout.top[r] = r == 1 ? firstRow : layout.top[r - 1] + layout.height[r - 1];
+        layout.top[r] = r == 1 ? layout.firstRow : layout.top[r - 1] + layout.height[r - 1];
         layout.lineCharacters = std::max(layout.lineCharacters, characterCount(row.line));
     }
-    if (rowCount > 0) {
-        layout.bottom = layout.top[rowCount] + layout.height[rowCount];
-    }
+    layout.bottom = layout.top[rowCount] + layout.height[rowCount];
     layout.lineCharacters = std::min(layout.lineCharacters, mostCharacters);
     layout.blocksLeft = lineLeft + characterWidth * static_cast<long>(layout.lineCharacters) + 12;
     const long blocksWidth = bytesLeft - 16 - layout.blocksLeft;
@@ -421,24 +441,19 @@ void drawHeading(const std::string &name, const Layout &layout, std::ostream &sv
 {
     svg << element("text", {{"x", "10"}, {"y", "22"}, {"font-size", "15"}, {"font-weight", "bold"}},
                    xmlText(name, 200) + ": the heap's blocks, line by line")
-        << '\n'
-        << element("text", {{"x", "10"}, {"y", "40"}},
-                   "Each bar is one block, from the step before the line that allocated it down "
-                   "to the step that freed it, as wide as its size.")
-        << '\n'
-        << element("text", {{"x", "10"}, {"y", "54"}},
-                   "Its colour names the line it came under; a dark end, the step that freed it; "
-                   "no end, still in use when the program ended.")
-        << '\n'
-        << element("text", {{"x", "10"}, {"y", "68"}},
-                   "A row where no bar starts or ends: that step took nothing from the heap and "
-                   "gave nothing back.")
-        << '\n'
-        << element(
-               "g", {{"font-weight", "bold"}},
-               element("text", {{"x", px(lineLeft)}, {"y", "88"}}, "line printed") +
-                   element("text", {{"x", px(layout.blocksLeft)}, {"y", "88"}}, "blocks (bytes)") +
-                   element("text", {{"x", px(bytesLeft)}, {"y", "88"}}, "bytes in use"))
+        << '\n';
+    for (std::size_t k = 0; k < layout.legendLines; ++k) {
+        svg << element("text",
+                       {{"x", "10"}, {"y", px(legendTop + (legendLine * static_cast<long>(k)))}},
+                       legend.at(k))
+            << '\n';
+    }
+    const std::string headsY = px(layout.firstRow - 16);
+    svg << element("g", {{"font-weight", "bold"}},
+                   element("text", {{"x", px(lineLeft)}, {"y", headsY}}, "line printed") +
+                       element("text", {{"x", px(layout.blocksLeft)}, {"y", headsY}},
+                               "blocks (bytes)") +
+                       element("text", {{"x", px(bytesLeft)}, {"y", headsY}}, "bytes in use"))
         << '\n';
 }
 
@@ -534,7 +549,7 @@ void drawBlocks(const Heap &heap, const Layout &layout, std::ostream &svg)
         if (static_cast<long>(size.size()) * characterWidth <= columnWidth + gap) {
             svg << element("text",
                            {{"x", px(left + (columnWidth / 2))},
-                            {"y", "100"},
+                            {"y", px(layout.firstRow - 4)},
                             {"text-anchor", "middle"},
                             {"font-size", "9"},
                             {"fill", "#444444"}},

@@ -15,6 +15,8 @@
 #   under, or the last, the rows as the picture rules them;
 # - the bytes in use after each line are those the annotations' totals add
 #   up to;
+# - where an annotation frees one of several blocks of a size from a line,
+#   which the picture cannot tell apart, and only there, it says so;
 # - the blocks an annotation allocates and only counts (in " and K more")
 #   are said to be left out, as many as there are.
 # REPLACE and WITH change the picture before it is checked, to show that a
@@ -94,6 +96,7 @@ set(blocks "")
 set(in_use 0)
 set(uses "")
 set(only_counted 0)
+set(guessed "")
 set(counts "allocated +([0-9]+) blocks? +([0-9]+) bytes? +freed +[0-9]+ blocks? +([0-9]+) bytes?")
 foreach(annotation IN LISTS annotations)
     string(REGEX REPLACE "\r$" "" annotation "${annotation}")
@@ -128,6 +131,12 @@ foreach(annotation IN LISTS annotations)
             if(at GREATER -1)
                 list(REMOVE_AT pool ${at})
                 list(APPEND blocks "${size}|${from}|${row}")
+                # Which of several such blocks it was, the annotations do
+                # not say.
+                list(FIND pool "${size}|${from}" other)
+                if(other GREATER -1 AND guessed STREQUAL "")
+                    set(guessed "annotation ${row} frees one of several blocks of ${size} bytes from line ${from}")
+                endif()
             elseif(from GREATER row OR NOT unlisted_${from} GREATER 0)
                 fail("annotation ${row} frees a block of ${size} bytes from line ${from}, which no annotation lists")
             endif()
@@ -287,6 +296,18 @@ if(picture MATCHES "([0-9]+) blocks? that the annotations only count")
 endif()
 if(NOT said_counted EQUAL only_counted)
     fail("the picture says ${said_counted} blocks are only counted, the annotations ${only_counted}")
+endif()
+
+# Where the annotations leave open which block was freed, and only there,
+# the picture says that it cannot tell.
+set(says_guessed FALSE)
+if(picture MATCHES "the picture cannot tell which")
+    set(says_guessed TRUE)
+endif()
+if(NOT guessed STREQUAL "" AND NOT says_guessed)
+    fail("${guessed}, and the picture does not say that it cannot tell which")
+elseif(guessed STREQUAL "" AND says_guessed)
+    fail("the picture says it cannot tell which block was freed, where the annotations leave no doubt")
 endif()
 
 if(NOT failures STREQUAL "")
