@@ -2,9 +2,9 @@
 #
 # Checks the links of each Markdown file. A link to a file of the project,
 # such as [CONTRIBUTING.md](CONTRIBUTING.md#windows) or a picture, must name
-# one that exists (the part after # is not checked). And every clause tag,
-# such as
-# [list.ops], is a link to that clause of the C++17 text in the form
+# one that exists (the part after # is not checked; one quoted as code is no
+# link). And every clause tag, such as [list.ops], is a link to that clause
+# of the C++17 text in the form
 #   [[list.ops]](https://timsong-cpp.github.io/cppwp/n4659/list.ops)
 # whose address ends in the tag's own name, and every address of that copy
 # of the text is such a link. Whether the clause exists is not checked here:
@@ -24,8 +24,10 @@ set(local_links 0)
 foreach(file IN LISTS files)
     file(READ "${file}" text)
     get_filename_component(folder "${file}" DIRECTORY)
-    # A bracket in a list's item would join items, so "](" is marked first.
-    string(REPLACE "](" " link:" marked "${text}")
+    # A bracket in a list's item would join items, so "](" is marked first;
+    # a link quoted as code is none.
+    string(REGEX REPLACE "`[^`\n]*`" "" marked "${text}")
+    string(REPLACE "](" " link:" marked "${marked}")
     string(REGEX MATCHALL " link:[^)#:]+(#[^)]*)?\\)" local "${marked}")
     foreach(link IN LISTS local)
         string(REGEX REPLACE "^ link:([^)#]+).*$" "\\1" target "${link}")

@@ -211,7 +211,9 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         add_executable(probe_idioms_thread_checked probes/idioms.cpp
             ${PROJECT_SOURCE_DIR}/explain/annotator.cpp)
         target_link_libraries(probe_idioms_thread_checked PRIVATE demo_options Threads::Threads)
-        target_compile_options(probe_idioms_thread_checked PRIVATE -fsanitize=thread -fno-allocation-dce)
+        # The annotator's source, with the options it gives the programs linked with it.
+        target_compile_options(probe_idioms_thread_checked PRIVATE -fsanitize=thread
+            $<TARGET_PROPERTY:annotator,INTERFACE_COMPILE_OPTIONS>)
         target_link_options(probe_idioms_thread_checked PRIVATE -fsanitize=thread)
     endif()
     foreach(case allocating-while-printing threads threads-write threads-first-output)
