@@ -5,14 +5,7 @@
 # every form of operator new and delete, as a program may define some of
 # its own; where the link fails because both do, this says so, in a line of
 # its own, after the linker's words.
-set(command)
-foreach(index RANGE 1 ${CMAKE_ARGC})
-    if(DEFINED dashes_at AND index LESS CMAKE_ARGC)
-        list(APPEND command "${CMAKE_ARGV${index}}")
-    elseif("${CMAKE_ARGV${index}}" STREQUAL "--")
-        set(dashes_at ${index})
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/command_after_dashes.cmake)
 if(NOT command)
     message(FATAL_ERROR " usage: cmake -P link.cmake -- LINK-COMMAND...")
 endif()

@@ -24,18 +24,21 @@
 # for byte; with UPDATE, it is written to that file, if it differs.
 cmake_minimum_required(VERSION 3.18)
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
+set(usage "cmake -DNAME=NAME -DDRAW=COMMAND -DWORK_DIR=DIR [-DBOTH=FILE] "
+    "[-DREPLACE=TEXT -DWITH=TEXT] [-DEXPECTED=SVG | -DUPDATE=SVG] -P picture.cmake "
+    "[-- COMMAND [ARG...]]")
+string(CONCAT usage ${usage})
 if(NOT NAME OR NOT DRAW OR NOT WORK_DIR OR (NOT BOTH AND NOT command))
-    message(FATAL_ERROR "usage: cmake -DNAME=NAME -DDRAW=COMMAND -DWORK_DIR=DIR [-DBOTH=FILE] "
-        "[-DREPLACE=TEXT -DWITH=TEXT] [-DEXPECTED=SVG | -DUPDATE=SVG] -P picture.cmake "
-        "[-- COMMAND [ARG...]]")
+    message(FATAL_ERROR "usage: ${usage}")
+endif()
+if(NOT BOTH)
+    stop_reason(stop USAGE "${usage}")
+    if(stop)
+        message(FATAL_ERROR "${stop}")
+    endif()
 endif()
 make_work_dir("${WORK_DIR}" work)
 if(NOT BOTH)
-    list(GET command -1 program_path)
-    if(NOT EXISTS "${program_path}")
-        get_filename_component(program "${program_path}" NAME)
-        message(FATAL_ERROR " ${program} is not built: build it with $ENV{DEMOS_BUILD_COMMAND}")
-    endif()
     set(BOTH "${work}/both")
     execute_process(COMMAND ${command} INPUT_FILE "${work}/stdin" OUTPUT_FILE "${BOTH}"
         ERROR_FILE "${BOTH}" RESULT_VARIABLE status)

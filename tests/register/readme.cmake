@@ -21,13 +21,9 @@ elseif(NOT library STREQUAL "gnu" OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8 OR WIN32)
     add_left_out_test(readme.explained "README's annotated outputs are those of GNU's library \
 on a 64-bit CPU under Linux")
 else()
-    list(JOIN emulator "|" run)
-    if(run)
-        string(APPEND run "|")
-    endif()
     set(commands)
     foreach(demo IN LISTS DEMOS)
-        list(APPEND commands "${demo}=${run}$<TARGET_FILE:${demo}_explained>")
+        list(APPEND commands "${demo}=${emulator_piped}$<TARGET_FILE:${demo}_explained>")
     endforeach()
     add_program_test(readme.explained ${CMAKE_COMMAND} -DREADME=${PROJECT_SOURCE_DIR}/README.md
         -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/readme.explained
