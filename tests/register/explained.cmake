@@ -4,6 +4,14 @@
 # test is given its rows, each as WHERE|LINE|STEP|ALLOCATED|FREED|KIND.
 set(explain_cases ${CMAKE_CURRENT_SOURCE_DIR}/explain.cases)
 read_case_table(${explain_cases} explain program line step allocated freed kind)
+# A row's clause is one that README links to, where readme.links checks the
+# tag's form: a tag mistyped in a row names no clause README knows.
+set(readme ${PROJECT_SOURCE_DIR}/README.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${readme})
+file(READ ${readme} readme_text)
+string(REGEX MATCHALL "\\[\\[[a-z0-9_.]+\\]\\]\\(" clauses "${readme_text}")
+list(TRANSFORM clauses REPLACE "^..([^]]+).*$" "standard [\\1]")
+list(REMOVE_DUPLICATES clauses)
 foreach(row IN LISTS explain_rows)
     set(where ${explain_${row}_where})
     set(program ${explain_${row}_program})
@@ -17,8 +25,7 @@ foreach(row IN LISTS explain_rows)
         check_case_value(${where} "blocks ${column}" "${explain_${row}_${column}}" MATCHING
             "^([0-9]+|some|allocated - 1|-)$" "a number, 'some', 'allocated - 1' or '-'")
     endforeach()
-    check_case_value(${where} kind "${explain_${row}_kind}" MATCHING
-        "^(standard \\[[a-z.]+\\]|libraries)$" "'standard [clause]' or 'libraries'")
+    check_case_value(${where} kind "${explain_${row}_kind}" libraries ${clauses})
     list(LENGTH explain_args_${program} n)
     math(EXPR n "${n} + 1")
     list(APPEND explain_args_${program} "-DROW_${n}=${where}|${explain_${row}_line}|\
