@@ -23,7 +23,8 @@ set(links 0)
 set(local_links 0)
 foreach(file IN LISTS files)
     file(READ "${file}" text)
-    get_filename_component(folder "${file}" DIRECTORY)
+    get_filename_component(folder "${file}" ABSOLUTE)
+    get_filename_component(folder "${folder}" DIRECTORY)
     # A bracket in a list's item would join items, so "](" is marked first;
     # a link quoted as code is none.
     string(REGEX REPLACE "`[^`\n]*`" "" marked "${text}")

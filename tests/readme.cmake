@@ -232,7 +232,8 @@ endforeach()
 
 # Each ```cpp block is an excerpt of the file its label names in backticks:
 # its lines, less a comment at the end, start lines of that file, in order.
-get_filename_component(readme_dir "${README}" DIRECTORY)
+get_filename_component(readme_dir "${README}" ABSOLUTE)
+get_filename_component(readme_dir "${readme_dir}" DIRECTORY)
 foreach(n RANGE 1 ${count})
     if(NOT info_${n} STREQUAL "cpp")
         continue()
