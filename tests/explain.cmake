@@ -19,6 +19,7 @@
 # A failure of a row says which kind of row it is: what the standard
 # requires, or what the libraries we build with do.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/annotations.cmake)
 stop_reason(stop USAGE "cmake -DROW_1=ROW [-DROW_2=ROW...] -DWORK_DIR=DIR -P explain.cmake -- COMMAND [ARG...]"
     NEEDS ROW_1 WORK_DIR)
 if(stop)
@@ -75,9 +76,9 @@ endif()
 # Each annotation as its four numbers: blocks and bytes allocated, blocks
 # and bytes freed, in note_N_0 to note_N_3; "untouched" stands for four
 # zeros, which are never written out. Then its blocks: +N, -N, -N@L, and
-# "and K more" after the first ones. live_L holds the sizes of the blocks
-# allocated under line L and listed there that are not freed yet, unless
-# that line's list was cut short (cut_L).
+# "and K more" after the first ones, each freed paired with one allocated
+# (annotations.cmake), unless the list of the line it came from was cut
+# short (cut_L).
 set(number_pattern " +([0-9]+) blocks? +([0-9]+) bytes?")
 set(block_pattern "[-+][0-9@]+")
 set(total_0 0)
@@ -104,33 +105,15 @@ foreach(n RANGE 1 ${note_count})
         set(sum_2 0)
         set(sum_3 0)
         foreach(block IN LISTS blocks)
-            if(block MATCHES "^\\+([0-9]+)$")
-                math(EXPR sum_0 "${sum_0} + 1")
-                math(EXPR sum_1 "${sum_1} + ${CMAKE_MATCH_1}")
-                list(APPEND live_${n} ${CMAKE_MATCH_1})
-                continue()
-            elseif(NOT block MATCHES "^-([0-9]+)(@([0-9]+))?$")
-                fail("annotation ${n}: '${block}' is not +N, -N or -N@L: '${note_${n}}'")
-                continue()
-            endif()
-            set(size ${CMAKE_MATCH_1})
-            set(from "${CMAKE_MATCH_3}")
-            math(EXPR sum_2 "${sum_2} + 1")
-            math(EXPR sum_3 "${sum_3} + ${size}")
-            if(from STREQUAL "")
-                set(from ${n})
-            elseif(NOT from LESS n OR from LESS 1)
-                fail("annotation ${n}: '${block}' names line ${from}, not an earlier one: '${note_${n}}'")
-                continue()
-            endif()
-            if(cut_${from})
-                continue()
-            endif()
-            list(FIND live_${from} ${size} at)
-            if(at EQUAL -1)
-                fail("annotation ${n}: '${block}' frees a block of ${size} bytes that annotation ${from} lists no +${size} for that is still unfreed: '${note_${n}}'")
+            read_block(${n} ${block})
+            if(NOT block_fault STREQUAL "")
+                fail("annotation ${n}: ${block_fault}: '${note_${n}}'")
+            elseif(block_freed)
+                math(EXPR sum_2 "${sum_2} + 1")
+                math(EXPR sum_3 "${sum_3} + ${block_size}")
             else()
-                list(REMOVE_AT live_${from} ${at})
+                math(EXPR sum_0 "${sum_0} + 1")
+                math(EXPR sum_1 "${sum_1} + ${block_size}")
             endif()
         endforeach()
         set(sums ${sum_0} ${sum_1} ${sum_2} ${sum_3})
