@@ -364,6 +364,23 @@ std::char_traits<char>::int_type last = std::char_traits<char>::eof();
 Window line{};
 bool closed = false;
 
+// Set while a thread hands characters to a buffer below the annotator's: a
+// buffer of the program's that writes into the annotator's own (a tee of
+// std::cout's first buffer) reaches it again, with lineLock held, and its
+// characters pass straight on, the line being the outer one's.
+thread_local bool passing = false;
+
+class Passing {
+public:
+    Passing() : was_(passing) { passing = true; }
+    Passing(const Passing &) = delete;
+    Passing &operator=(const Passing &) = delete;
+    ~Passing() { passing = was_; }
+
+private:
+    bool was_;
+};
+
 // Stands between std::cout and a buffer below, which gets every character
 // at once and each line as it ends, before its annotation; it is asked
 // where the stream stands, and told where to go. Once the annotator has
@@ -373,10 +390,12 @@ public:
     std::streambuf *below = nullptr;
 
 protected:
-    // Called with a character only: this buffer has no room of its own, and
-    // std::streambuf passes eof only to make room.
+    // Called by sputc, with a character: this buffer has no room of its own.
     int_type overflow(int_type ch) override
     {
+        if (passing) {
+            return below->sputc(traits_type::to_char_type(ch));
+        }
         notice();
         const std::lock_guard<std::mutex> lock(lineLock);
         return put(traits_type::to_char_type(ch));
@@ -384,6 +403,9 @@ protected:
 
     std::streamsize xsputn(const char *text, std::streamsize count) override
     {
+        if (passing) {
+            return below->sputn(text, count);
+        }
         notice();
         const std::lock_guard<std::mutex> lock(lineLock);
         std::streamsize written = 0;
@@ -396,30 +418,46 @@ protected:
 
     int sync() override
     {
-        const std::lock_guard<std::mutex> lock(lineLock);
+        const Down down;
         return below->pubsync();
     }
 
     pos_type seekoff(off_type offset, std::ios_base::seekdir from,
                      std::ios_base::openmode which) override
     {
-        const std::lock_guard<std::mutex> lock(lineLock);
+        const Down down;
         return below->pubseekoff(offset, from, which);
     }
 
     pos_type seekpos(pos_type position, std::ios_base::openmode which) override
     {
-        const std::lock_guard<std::mutex> lock(lineLock);
+        const Down down;
         return below->pubseekpos(position, which);
     }
 
 private:
+    // For a call of the buffer below: lineLock, unless this thread holds it
+    // already, passing characters on, and the mark that it passes them.
+    class Down {
+    public:
+        Down()
+            : lock_(passing ? std::unique_lock<std::mutex>()
+                            : std::unique_lock<std::mutex>(lineLock))
+        {
+        }
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+        Passing down_;
+    };
+
     // One character, with lineLock held. A line that the buffer below fails
     // to take when it ends fails here, where the stream sees it: at that
     // line, no later than the buffer's own room would have run out without
     // the annotator.
-    [[nodiscard]] int_type put(char ch) const
+    [[nodiscard]] int_type put(char ch)
     {
+        const Passing down;
         if (closed) {
             return below->sputc(ch);
         }
@@ -469,13 +507,13 @@ void giveBack(Lines &lines)
 // standard streams were given buffers of their own, std::cerr's too: by a
 // static object constructed after the annotator (the platform layer's,
 // where the system constructs it later), or by the library (GNU's
-// sync_with_stdio(false), before the first output or after it). A buffer
-// that the program gives std::cout alone, to capture its text, is not
-// annotated. From the start to the end std::cout is tied to a stream of
-// the annotator's, which every output flushes first: so the first, in
-// main, finds every static object in place, and the exit step registered
-// then runs before any of them is destroyed. The tie is set here, before
-// any thread can read it, and given back at exit.
+// sync_with_stdio(false), before the first output or after it), the first
+// time only. A buffer that the program gives std::cout alone, to capture
+// its text, is not annotated. From the start to the end std::cout is tied
+// to a stream of the annotator's, which every output flushes first: so the
+// first, in main, finds every static object in place, and the exit step
+// registered then runs before any of them is destroyed. The tie is set
+// here, before any thread can read it, and given back at exit.
 class Annotator {
 public:
     Annotator() : previousTie_(std::cout.tie(&tie_)), errors_(std::cerr.rdbuf())
@@ -484,8 +522,9 @@ public:
     }
     Annotator(const Annotator &) = delete;
     Annotator &operator=(const Annotator &) = delete;
-    // std::cout outlives the annotator, and a static object destroyed
-    // before it may have given std::cout back the first buffer.
+    // std::cout outlives the annotator: with no output there was no exit
+    // step, and a static object destroyed before the annotator may have
+    // given std::cout back the first buffer since.
     ~Annotator()
     {
         // Untied, and given another buffer, before its first output (as by
@@ -498,7 +537,6 @@ public:
                        stderr);
         }
         untie();
-        giveBack(later_);
         giveBack(first_);
     }
 
@@ -530,7 +568,12 @@ public:
     {
         const std::lock_guard<std::mutex> lock(lineLock);
         const Window atExit = endWindow();
-        (later_.below != nullptr ? later_ : first_).below->pubsync();
+        // The buffer std::cout writes to, if it is still the annotator's:
+        // one that the program gave it and has given back may be gone.
+        {
+            const Passing down;
+            (std::cout.rdbuf() == &later_ ? later_ : first_).below->pubsync();
+        }
         if (handlersRunning == 0 && last != traits::eof()) {
             if (last != '\n') {
                 annotate("\n[heap]    ", line);

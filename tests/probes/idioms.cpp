@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <set>
 #include <sstream>
@@ -243,6 +244,59 @@ void rebufferLate(bool untie)
     std::cout.rdbuf(new (outputRoom) Held(stdout));
 }
 
+// Gives std::cout and std::cerr a log of the program's, on the heap, writes
+// a line to each, gives them back their buffers and destroys the log, then
+// does the same with a second log: the log's lines are written after.
+void logBoth()
+{
+    for (const char *which : {"the first", "the second"}) {
+        auto log = std::make_unique<std::stringbuf>();
+        std::streambuf *const output = std::cout.rdbuf(log.get());
+        std::streambuf *const errors = std::cerr.rdbuf(log.get());
+        std::cout << "to " << which << " log\n";
+        std::cerr << "an error to " << which << " log\n";
+        std::cout.rdbuf(output);
+        std::cerr.rdbuf(errors);
+        std::cout << log->str();
+    }
+    std::cout << "end\n";
+}
+
+// Writes each character to two buffers.
+class Tee final : public std::streambuf {
+public:
+    Tee(std::streambuf *one, std::streambuf *other) : one_(one), other_(other) {}
+
+protected:
+    int_type overflow(int_type ch) override
+    {
+        const char c = traits_type::to_char_type(ch);
+        const bool both = !traits_type::eq_int_type(one_->sputc(c), traits_type::eof()) &&
+                          !traits_type::eq_int_type(other_->sputc(c), traits_type::eof());
+        return both ? ch : traits_type::eof();
+    }
+
+    int sync() override { return one_->pubsync() == 0 && other_->pubsync() == 0 ? 0 : -1; }
+
+private:
+    std::streambuf *one_;
+    std::streambuf *other_;
+};
+
+// std::cout and std::cerr each write to their own buffer and to a log.
+void teeBoth()
+{
+    std::stringbuf log;
+    Tee output(std::cout.rdbuf(), &log);
+    Tee errors(std::cerr.rdbuf(), &log);
+    std::streambuf *const outputWas = std::cout.rdbuf(&output);
+    std::streambuf *const errorsWas = std::cerr.rdbuf(&errors);
+    std::cout << "a line to standard output and the log" << std::endl;
+    std::cout.rdbuf(outputWas);
+    std::cerr.rdbuf(errorsWas);
+    std::cout << "the log holds:\n" << log.str();
+}
+
 // Takes and gives back a mebibyte a thousand times: freed storage is used
 // again, and so some block lands where an earlier one was.
 void reuse()
@@ -367,6 +421,10 @@ int streamCase(const std::string &name)
         // buffer before its annotation.
         rebufferLate(false);
         std::cout << "the last line, with no line end";
+    } else if (name == "log-both") {
+        logBoth();
+    } else if (name == "tee-both") {
+        teeBoth();
     } else if (name == "untied-silent") {
         std::cout.tie(nullptr);
         std::fputs("written through stdio alone\n", stdout);
