@@ -98,11 +98,13 @@ std::uintptr_t keyOf(const void *block)
 
 // Where a key's probing starts, before the table's size masks it: the
 // address's bits, past those that alignment fixes, multiplied and folded,
-// so that blocks far apart, as large ones are, spread as near ones do.
+// so that blocks far apart, as large ones are, spread as near ones do. The
+// multiplier is the golden ratio's fraction in as many bits as a size has.
+constexpr auto golden =
+    static_cast<std::size_t>(0x9E3779B97F4A7C15ULL >> (64U - (sizeof(std::size_t) * 8U)));
 std::size_t spread(std::uintptr_t key)
 {
-    std::size_t mixed =
-        static_cast<std::size_t>(key >> 4U) * static_cast<std::size_t>(0x9E3779B97F4A7C15ULL);
+    std::size_t mixed = static_cast<std::size_t>(key >> 4U) * golden;
     return mixed ^ (mixed >> (sizeof mixed * 4));
 }
 
@@ -227,7 +229,7 @@ void *obtain(std::size_t size, std::align_val_t alignment)
     const auto align = static_cast<std::size_t>(alignment);
     const std::size_t extra = align <= alignof(std::max_align_t) ? 0 : align;
     for (;;) {
-        if (size <= largest - extra) {
+        if (extra <= largest && size <= largest - extra) {
             std::size_t space = size + extra;
             void *start = std::malloc(space == 0 ? 1 : space);
             void *block = start;

@@ -107,17 +107,29 @@ void threadsWrite()
 }
 
 // Ten thousand blocks held at once, more than the annotator keeps room for
-// at first, freed in the order they were taken. They are held outside the
-// heap, so that the line's blocks are theirs alone, of one size wherever a
-// pointer's differs.
+// at first, freed in the order they were taken; on the way, as many as it
+// has room for at first, one of them freed and taken again. Then a few,
+// taken and freed under lines of their own, where earlier blocks were.
+// They are held outside the heap, so that the lines' blocks are theirs
+// alone, of one size wherever a pointer's differs.
 void manyHeld()
 {
     static std::array<void *, 10000> blocks{};
-    std::generate(blocks.begin(), blocks.end(), [] { return ::operator new(16); });
+    const auto take = [] { return ::operator new(16); };
+    const auto first = blocks.begin() + 4096;
+    std::generate(blocks.begin(), first, take);
+    ::operator delete(*(first - 1));
+    *(first - 1) = take();
+    std::generate(first, blocks.end(), take);
     for (void *block : blocks) {
         ::operator delete(block);
     }
     std::cout << "10000 blocks held at once, and freed\n";
+    std::generate(blocks.begin(), blocks.begin() + 20, take);
+    std::cout << "20 blocks taken\n";
+    std::for_each(blocks.begin(), blocks.begin() + 20,
+                  [](void *block) { ::operator delete(block); });
+    std::cout << "and freed\n";
 }
 
 // A thread takes and gives back blocks all the while main writes its lines,
@@ -319,19 +331,40 @@ struct alignas(4096) Page {
 };
 
 // Eight arrays of pages held at once: each must be aligned as its type,
-// not merely some of them by chance. The line's blocks are the arrays
-// alone, held outside the heap.
+// not merely some of them by chance. Between them, blocks of malloc's of
+// eight sizes, which the annotator does not see, so that the arrays'
+// storage starts at as many places within a page. The line's blocks are
+// the arrays alone, held outside the heap.
 void alignedArrays()
 {
     std::array<Page *, 8> arrays{};
-    std::generate(arrays.begin(), arrays.end(), [] { return new Page[2]; });
+    std::array<void *, 8> between{};
+    for (std::size_t i = 0; i < arrays.size(); ++i) {
+        between[i] = std::malloc(i * 520);
+        arrays[i] = new Page[2];
+    }
     bool aligned = true;
-    for (Page *array : arrays) {
-        aligned = aligned && reinterpret_cast<std::uintptr_t>(array) % alignof(Page) == 0;
-        delete[] array;
+    for (std::size_t i = 0; i < arrays.size(); ++i) {
+        aligned = aligned && reinterpret_cast<std::uintptr_t>(arrays[i]) % alignof(Page) == 0;
+        delete[] arrays[i];
+        std::free(between[i]);
     }
     std::cout << (aligned ? "8 arrays of pages, each aligned to 4096\n"
                           : "8 arrays of pages, some misaligned\n");
+}
+
+// A block as large as half the address space, with that alignment, which
+// no heap has: the size is the argument's length more, so that the
+// compiler does not see it.
+void hugeAlignment(std::size_t more)
+{
+    const std::size_t half = std::size_t{1} << ((sizeof(std::size_t) * 8) - 1);
+    try {
+        void *block = ::operator new (half + more, std::align_val_t{half});
+        std::cout << (block == nullptr ? "null\n" : "storage\n");
+    } catch (const std::bad_alloc &) {
+        std::cout << "half the address space, so aligned: std::bad_alloc\n";
+    }
 }
 
 int noCase(const std::string &name)
@@ -425,6 +458,9 @@ int streamCase(const std::string &name)
         logBoth();
     } else if (name == "tee-both") {
         teeBoth();
+    } else if (name == "sync-silent") {
+        std::ios::sync_with_stdio(false);
+        std::fputs("written through stdio alone\n", stdout);
     } else if (name == "untied-silent") {
         std::cout.tie(nullptr);
         std::fputs("written through stdio alone\n", stdout);
@@ -437,6 +473,8 @@ int streamCase(const std::string &name)
         reuse();
     } else if (name == "aligned-arrays") {
         alignedArrays();
+    } else if (name == "huge-alignment") {
+        hugeAlignment(name.size());
     } else if (name == "stderr-buffered") {
         // Run with both streams in one file: each annotation still follows
         // its line.
