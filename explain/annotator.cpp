@@ -19,6 +19,9 @@
 #include <new>
 #include <ostream>
 #include <streambuf>
+#if defined(__unix__) || defined(__APPLE__)
+#include <pthread.h>
+#endif
 
 namespace {
 
@@ -521,6 +524,14 @@ public:
     Annotator() : previousTie_(std::cout.tie(&tie_)), errors_(std::cerr.rdbuf())
     {
         first_.below = std::cout.rdbuf(&first_);
+#if defined(__unix__) || defined(__APPLE__)
+        // A fork's child has one thread, the one that forked: a lock that
+        // another held at the fork would stay held in the child, whose next
+        // block or line would wait for ever. The fork waits for both, in
+        // the order the annotator takes them, and each process gives them
+        // back.
+        pthread_atfork(lockBoth, unlockBoth, unlockBoth);
+#endif
     }
     Annotator(const Annotator &) = delete;
     Annotator &operator=(const Annotator &) = delete;
@@ -599,6 +610,18 @@ public:
 private:
     using traits = std::char_traits<char>;
     static void finishAnnotating();
+
+    static void lockBoth()
+    {
+        lineLock.lock();
+        heapLock.lock();
+    }
+
+    static void unlockBoth()
+    {
+        heapLock.unlock();
+        lineLock.unlock();
+    }
 
     // Given back the tie it had, unless the program has tied it to another
     // stream since.

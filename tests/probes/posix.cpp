@@ -1,12 +1,49 @@
 // What a learner's program may do on a POSIX system, one case a run, named
 // by the argument, built with and without the annotator as idioms.cpp is:
-// a fork after a line, whose child writes a line of its own, and an end by
+// a fork after a line, whose child writes a line of its own; forks while
+// another thread allocates, each child taking a block; and an end by
 // quick_exit, which runs no exit handler and flushes no stream.
+#include <atomic>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string_view>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+namespace {
+
+// A child that cannot take its block (a lock held at the fork, with no
+// thread left to give it back) is ended by the alarm, and the forks stop.
+int forksWhileAllocating()
+{
+    std::atomic<bool> stop{false};
+    std::thread allocating([&] {
+        while (!stop) {
+            ::operator delete(::operator new(16));
+        }
+    });
+    int ended = 0;
+    const int children = 200;
+    for (bool endedWell = true; endedWell && ended < children; ended += endedWell ? 1 : 0) {
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(1);
+            ::operator delete(::operator new(24));
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        endedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    stop = true;
+    allocating.join();
+    std::cout << ended << " of " << children << " children took a block and ended\n";
+    return ended == children ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -20,6 +57,8 @@ int main(int argc, char **argv)
         }
         int status = 0;
         waitpid(child, &status, 0);
+    } else if (name == "forks-while-allocating") {
+        return forksWhileAllocating();
     } else if (name == "quick-exit") {
         std::cout << "a line, then quick_exit\n";
         std::quick_exit(0);
