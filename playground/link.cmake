@@ -14,8 +14,10 @@ execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE output
 if(status EQUAL 0)
     return()
 endif()
-# GNU ld and gold, LLVM's lld and mold, demangled or not.
-if(output MATCHES "(multiple definition of|duplicate symbol)[^\n]*(operator (new|delete)|_Z(nw|na|dl|da))")
+# GNU ld and gold, LLVM's lld and mold, demangled or not, and Microsoft's
+# link ("error LNK2005: "void * __cdecl operator new(...)" ... already
+# defined in ...").
+if(output MATCHES "(multiple definition of|duplicate symbol|LNK2005)[^\n]*(operator (new|delete)|_Z(nw|na|dl|da))")
     message(FATAL_ERROR " playground: the program defines its own operator new or delete, and so "
         "cannot be annotated: the annotator counts the heap's traffic through its own, and one "
         "program cannot have both; build it without the annotator")
