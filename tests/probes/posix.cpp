@@ -1,5 +1,5 @@
 // What a learner's program may do on a POSIX system, one case a run, named
-// by the argument, built with and without the annotator as idioms.cpp is:
+// by the argument, built with and without the annotator as streams.cpp is:
 // a fork after a line, whose child writes a line of its own; forks while
 // another thread allocates, each child taking a block; and an end by
 // quick_exit, which runs no exit handler and flushes no stream.

@@ -171,10 +171,14 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
     # a probe: a leak of memcheck's (GNU's sync_with_stdio(false) keeps its
     # buffers to the end, exit leaves main's block, the mebibytes are
     # freed), or a data race of helgrind's (threads whose first output is
-    # at once).
-    foreach(check memcheck.sync memcheck.exit memcheck.reuse helgrind.threads-first-output)
-        string(REGEX MATCH "^[a-z]+" tool ${check})
-        string(REGEX REPLACE "^[a-z]+\\." "" case ${check})
+    # at once). Each check is TOOL.PROBE.CASE, its test valgrind.TOOL.CASE.
+    foreach(check memcheck.streams.sync memcheck.heap.exit memcheck.heap.reuse
+            helgrind.streams.threads-first-output)
+        string(REPLACE "." ";" parts ${check})
+        list(GET parts 0 tool)
+        list(GET parts 1 probe)
+        list(GET parts 2 case)
+        set(check ${tool}.${case})
         if(NOT traced_left_out STREQUAL "")
             add_left_out_test(valgrind.${check} "${traced_left_out}")
         else()
@@ -182,7 +186,7 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
                 "-DOBJCOPY=${CMAKE_OBJCOPY}"
                 -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/valgrind.${check}
                 -P ${CMAKE_CURRENT_SOURCE_DIR}/valgrind_same.cmake -- ${VALGRIND}
-                $<TARGET_FILE:probe_idioms> $<TARGET_FILE:probe_idioms_explained>)
+                $<TARGET_FILE:probe_${probe}> $<TARGET_FILE:probe_${probe}_explained>)
         endif()
     endforeach()
 
@@ -214,21 +218,28 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
             set(thread_checked_left_out "GCC's thread sanitizer is not installed")
         endif()
     endif()
-    if(thread_checked_left_out STREQUAL "")
-        add_executable(probe_idioms_thread_checked probes/idioms.cpp
-            ${PROJECT_SOURCE_DIR}/explain/annotator.cpp)
-        target_link_libraries(probe_idioms_thread_checked PRIVATE demo_options Threads::Threads)
-        # The annotator's source, with the options it gives the programs linked with it.
-        target_compile_options(probe_idioms_thread_checked PRIVATE -fsanitize=thread
-            $<TARGET_PROPERTY:annotator,INTERFACE_COMPILE_OPTIONS>)
-        target_link_options(probe_idioms_thread_checked PRIVATE -fsanitize=thread)
-    endif()
-    foreach(case allocating-while-printing threads threads-write threads-first-output)
+    foreach(probe heap streams)
+        if(thread_checked_left_out STREQUAL "")
+            add_executable(probe_${probe}_thread_checked probes/${probe}.cpp
+                ${PROJECT_SOURCE_DIR}/explain/annotator.cpp)
+            target_link_libraries(probe_${probe}_thread_checked PRIVATE demo_options
+                Threads::Threads)
+            # The annotator's source, with the options it gives the programs linked with it.
+            target_compile_options(probe_${probe}_thread_checked PRIVATE -fsanitize=thread
+                $<TARGET_PROPERTY:annotator,INTERFACE_COMPILE_OPTIONS>)
+            target_link_options(probe_${probe}_thread_checked PRIVATE -fsanitize=thread)
+        endif()
+    endforeach()
+    foreach(check heap.allocating-while-printing heap.threads streams.threads-write
+            streams.threads-first-output)
+        string(REPLACE "." ";" parts ${check})
+        list(GET parts 0 probe)
+        list(GET parts 1 case)
         if(NOT thread_checked_left_out STREQUAL "")
             add_left_out_test(thread_checked.${case} "${thread_checked_left_out}")
         else()
             add_test(NAME thread_checked.${case}
-                COMMAND $<TARGET_FILE:probe_idioms_thread_checked> ${case})
+                COMMAND $<TARGET_FILE:probe_${probe}_thread_checked> ${case})
             set_tests_properties(thread_checked.${case} PROPERTIES
                 FAIL_REGULAR_EXPRESSION "ThreadSanitizer")
         endif()
@@ -255,7 +266,7 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
     # without it.
     find_package(Threads REQUIRED)
     # The posix probe does what a POSIX system alone can (fork).
-    set(annotated_probes idioms statics)
+    set(annotated_probes streams heap statics)
     if(NOT WIN32)
         list(APPEND annotated_probes posix)
     endif()
@@ -273,7 +284,7 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         set(case ${annotated_${row}_case})
         check_case_value(${where} case "${case}" MATCHING "^[a-z][a-z0-9-]*$"
             "a name of lower-case letters, digits and hyphens")
-        check_case_value(${where} probe "${annotated_${row}_probe}" idioms statics posix)
+        check_case_value(${where} probe "${annotated_${row}_probe}" streams heap statics posix)
         check_case_value(${where} "plain build's output" "${annotated_${row}_plain}" MATCHING
             "^(the same|a beginning|the same lines|.*\\\\n)$"
             "\"the same\", \"a beginning\", \"the same lines\" or a text of lines")

@@ -1,20 +1,18 @@
-// What a learner's program may do that the demonstrations never do, one
-// case a run, named by the argument. Built twice, with and without the
-// annotator, so that each case shows what the annotation changes: nothing
-// of standard output or of the exit status. Apart from the threads'
-// start, the heap's traffic is the probe's own, of known sizes.
-#include <algorithm>
+// What a learner's program may do with the standard streams that the
+// demonstrations never do, one case a run, named by the argument: buffers
+// and ties of its own, stdio beside them, threads writing at once, output
+// that fails, and ends that lose a buffer. Built twice, with and without
+// the annotator, so that each case shows what the annotation changes:
+// nothing of standard output or of the exit status. Apart from the
+// threads' start, the heap's traffic is the probe's own, of known sizes.
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <new>
-#include <set>
 #include <sstream>
-#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <thread>
@@ -30,53 +28,9 @@ void capture()
     std::cout.rdbuf(old);
 }
 
-// Ends the program from below main, where a block is still held.
-[[noreturn]] void exitFromBelow()
-{
-    std::exit(3);
-}
-
 void reportAtExit()
 {
     std::fputs(std::cout.good() ? "std::cout at exit: good\n" : "std::cout at exit: bad\n", stderr);
-}
-
-// Each thread takes and gives back blocksEach blocks between the two lines
-// that main writes when all have started and when all are done.
-void threads()
-{
-    const int threadCount = 8;
-    const int blocksEach = 100000;
-    std::atomic<bool> go{false};
-    std::atomic<int> done{0};
-    std::atomic<bool> leave{false};
-    std::vector<std::thread> workers;
-    workers.reserve(threadCount);
-    for (int i = 0; i < threadCount; ++i) {
-        workers.emplace_back([&] {
-            while (!go) {
-                std::this_thread::yield();
-            }
-            for (int n = 0; n < blocksEach; ++n) {
-                ::operator delete(::operator new(16));
-            }
-            ++done;
-            while (!leave) {
-                std::this_thread::yield();
-            }
-        });
-    }
-    std::cout << "8 threads started\n";
-    go = true;
-    while (done < threadCount) {
-        std::this_thread::yield();
-    }
-    std::cout << "each took and gave back 100000 blocks of 16 bytes\n";
-    leave = true;
-    for (std::thread &worker : workers) {
-        worker.join();
-    }
-    std::cout << "all joined\n";
 }
 
 // Four threads write ten letters at a time, 250 times each, all at once,
@@ -104,49 +58,6 @@ void threadsWrite()
         writer.join();
     }
     std::cout << '\n';
-}
-
-// Ten thousand blocks held at once, more than the annotator keeps room for
-// at first, freed in the order they were taken; on the way, as many as it
-// has room for at first, one of them freed and taken again. Then a few,
-// taken and freed under lines of their own, where earlier blocks were.
-// They are held outside the heap, so that the lines' blocks are theirs
-// alone, of one size wherever a pointer's differs.
-void manyHeld()
-{
-    static std::array<void *, 10000> blocks{};
-    const auto take = [] { return ::operator new(16); };
-    const auto first = blocks.begin() + 4096;
-    std::generate(blocks.begin(), first, take);
-    ::operator delete(*(first - 1));
-    *(first - 1) = take();
-    std::generate(first, blocks.end(), take);
-    for (void *block : blocks) {
-        ::operator delete(block);
-    }
-    std::cout << "10000 blocks held at once, and freed\n";
-    std::generate(blocks.begin(), blocks.begin() + 20, take);
-    std::cout << "20 blocks taken\n";
-    std::for_each(blocks.begin(), blocks.begin() + 20,
-                  [](void *block) { ::operator delete(block); });
-    std::cout << "and freed\n";
-}
-
-// A thread takes and gives back blocks all the while main writes its lines,
-// as each line's counts are read and started again.
-void allocatingWhilePrinting()
-{
-    std::atomic<bool> stop{false};
-    std::thread allocating([&] {
-        while (!stop) {
-            ::operator delete(::operator new(16));
-        }
-    });
-    for (int i = 0; i < 200; ++i) {
-        std::cout << "a line while a thread allocates\n";
-    }
-    stop = true;
-    allocating.join();
 }
 
 // Eight threads whose first output, a line each, comes at once: std::cout
@@ -191,23 +102,6 @@ void untieAndCapture()
     std::cout.rdbuf(captured.rdbuf());
     std::cout << "captured for good\n";
     std::fputs(captured.str().c_str(), stdout);
-}
-
-// Nothing reads either block, so an optimizer may leave out their
-// allocation, as it does in a learner's main as short as this: the
-// explained build keeps what the code asks for.
-void asWritten()
-{
-    // cppcheck-suppress unusedAllocatedMemory
-    int *number = new int(5);
-    delete number;
-    std::cout << "a new int, freed at once\n";
-    {
-        std::vector<int> local;
-        local.push_back(1);
-        local.push_back(2);
-    }
-    std::cout << "a local vector's two push_backs\n";
 }
 
 // Holds what it is given until it is flushed, or full, and then writes it
@@ -309,64 +203,6 @@ void teeBoth()
     std::cout << "the log holds:\n" << log.str();
 }
 
-// Takes and gives back a mebibyte a thousand times: freed storage is used
-// again, and so some block lands where an earlier one was.
-void reuse()
-{
-    const std::size_t size = std::size_t{1} << 20;
-    std::set<std::uintptr_t> places;
-    bool again = false;
-    for (int i = 0; i < 1000; ++i) {
-        void *block = ::operator new(size);
-        again = !places.insert(reinterpret_cast<std::uintptr_t>(block)).second || again;
-        ::operator delete(block);
-    }
-    std::cout << (again ? "freed storage is used again\n" : "freed storage is never used again\n");
-}
-
-// A page-sized type, which the aligned forms of new[] allocate.
-struct alignas(4096) Page {
-    // cppcheck-suppress unusedStructMember
-    unsigned char bytes[4096];
-};
-
-// Eight arrays of pages held at once: each must be aligned as its type,
-// not merely some of them by chance. Between them, blocks of malloc's of
-// eight sizes, which the annotator does not see, so that the arrays'
-// storage starts at as many places within a page. The line's blocks are
-// the arrays alone, held outside the heap.
-void alignedArrays()
-{
-    std::array<Page *, 8> arrays{};
-    std::array<void *, 8> between{};
-    for (std::size_t i = 0; i < arrays.size(); ++i) {
-        between[i] = std::malloc(i * 520);
-        arrays[i] = new Page[2];
-    }
-    bool aligned = true;
-    for (std::size_t i = 0; i < arrays.size(); ++i) {
-        aligned = aligned && reinterpret_cast<std::uintptr_t>(arrays[i]) % alignof(Page) == 0;
-        delete[] arrays[i];
-        std::free(between[i]);
-    }
-    std::cout << (aligned ? "8 arrays of pages, each aligned to 4096\n"
-                          : "8 arrays of pages, some misaligned\n");
-}
-
-// A block as large as half the address space, with that alignment, which
-// no heap has: the size is the argument's length more, so that the
-// compiler does not see it.
-void hugeAlignment(std::size_t more)
-{
-    const std::size_t half = std::size_t{1} << ((sizeof(std::size_t) * 8) - 1);
-    try {
-        void *block = ::operator new (half + more, std::align_val_t{half});
-        std::cout << (block == nullptr ? "null\n" : "storage\n");
-    } catch (const std::bad_alloc &) {
-        std::cout << "half the address space, so aligned: std::bad_alloc\n";
-    }
-}
-
 int noCase(const std::string &name)
 {
     std::cerr << "no case '" << name << "'\n";
@@ -403,7 +239,7 @@ int writeErrorCase(const std::string &name)
     return noCase(name);
 }
 
-// The cases of std::cout's own settings and of the heap's blocks.
+// The cases of std::cout's own settings, buffers and ends.
 int streamCase(const std::string &name)
 {
     if (name == "tie-shown") {
@@ -464,17 +300,6 @@ int streamCase(const std::string &name)
     } else if (name == "untied-silent") {
         std::cout.tie(nullptr);
         std::fputs("written through stdio alone\n", stdout);
-    } else if (name == "zero") {
-        void *block = ::operator new(0);
-        std::cout << "a block of 0 bytes taken\n";
-        ::operator delete(block);
-        std::cout << "and freed\n";
-    } else if (name == "reuse") {
-        reuse();
-    } else if (name == "aligned-arrays") {
-        alignedArrays();
-    } else if (name == "huge-alignment") {
-        hugeAlignment(name.size());
     } else if (name == "stderr-buffered") {
         // Run with both streams in one file: each annotation still follows
         // its line.
@@ -490,8 +315,7 @@ int streamCase(const std::string &name)
 
 } // namespace
 
-// The throw case lets its exception out of main on purpose.
-int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
+int main(int argc, char **argv)
 {
     const std::string name = argc > 1 ? argv[1] : "";
     if (name == "no-newline") {
@@ -529,30 +353,12 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         std::printf("through printf\n");
         std::cout << "through std::cout again\n";
         ::operator delete(block);
-    } else if (name == "exit") {
-        void *block = ::operator new(24);
-        std::cout << "exit, with 24 bytes held\n";
-        static_cast<void>(block);
-        exitFromBelow();
-    } else if (name == "throw") {
-        void *block = ::operator new(24);
-        std::cout << "thrown out of main\n";
-        ::operator delete(block);
-        throw std::runtime_error("out of main");
-    } else if (name == "as-written") {
-        asWritten();
     } else if (name == "bad-at-exit") {
         std::atexit(reportAtExit);
         std::cout << "std::cout made bad\n";
         std::cout.setstate(std::ios::badbit);
-    } else if (name == "threads") {
-        threads();
     } else if (name == "threads-write") {
         threadsWrite();
-    } else if (name == "many-held") {
-        manyHeld();
-    } else if (name == "allocating-while-printing") {
-        allocatingWhilePrinting();
     } else if (name == "threads-first-output") {
         threadsFirstOutput();
     } else if (name == "cerr-captured") {
