@@ -403,7 +403,7 @@ protected:
         }
         notice();
         const std::lock_guard<std::mutex> lock(lineLock);
-        return put(traits_type::to_char_type(ch));
+        return put(*below, traits_type::to_char_type(ch));
     }
 
     std::streamsize xsputn(const char *text, std::streamsize count) override
@@ -415,7 +415,7 @@ protected:
         const std::lock_guard<std::mutex> lock(lineLock);
         std::streamsize written = 0;
         while (written < count &&
-               !traits_type::eq_int_type(put(text[written]), traits_type::eof())) {
+               !traits_type::eq_int_type(put(*below, text[written]), traits_type::eof())) {
             ++written;
         }
         return written;
@@ -456,19 +456,20 @@ private:
         Passing down_;
     };
 
-    // One character, with lineLock held. A line that the buffer below fails
-    // to take when it ends fails here, where the stream sees it: at that
-    // line, no later than the buffer's own room would have run out without
-    // the annotator.
-    [[nodiscard]] int_type put(char ch)
+    // One character, to the buffer below, with lineLock held: the line's
+    // state is the annotator's, whichever buffer of its own it passes
+    // through. A line that the buffer below fails to take when it ends
+    // fails here, where the stream sees it: at that line, no later than the
+    // buffer's own room would have run out without the annotator.
+    [[nodiscard]] static int_type put(std::streambuf &to, char ch)
     {
         const Passing down;
         if (closed) {
-            return below->sputc(ch);
+            return to.sputc(ch);
         }
         // After a newline, or before the first character, a line starts,
         // once its first character is taken.
-        const int_type written = below->sputc(ch);
+        const int_type written = to.sputc(ch);
         if (traits_type::eq_int_type(written, traits_type::eof())) {
             return written;
         }
@@ -479,7 +480,7 @@ private:
         if (ch != '\n') {
             return written;
         }
-        const bool flushed = below->pubsync() != -1;
+        const bool flushed = to.pubsync() != -1;
         annotate("[heap]    ", line);
         return flushed ? written : traits_type::eof();
     }

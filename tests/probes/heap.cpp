@@ -74,11 +74,11 @@ void manyHeld()
 {
     static std::array<void *, 10000> blocks{};
     const auto take = [] { return ::operator new(16); };
-    const auto first = blocks.begin() + 4096;
-    std::generate(blocks.begin(), first, take);
-    ::operator delete(*(first - 1));
-    *(first - 1) = take();
-    std::generate(first, blocks.end(), take);
+    const std::size_t first = 4096;
+    std::generate(blocks.begin(), blocks.begin() + first, take);
+    ::operator delete(blocks[first - 1]);
+    blocks[first - 1] = take();
+    std::generate(blocks.begin() + first, blocks.end(), take);
     for (void *block : blocks) {
         ::operator delete(block);
     }
@@ -169,13 +169,13 @@ void alignedArrays()
 }
 
 // A block as large as half the address space, with that alignment, which
-// no heap has: the size is the argument's length more, so that the
-// compiler does not see it.
-void hugeAlignment(std::size_t more)
+// no heap has. Read through a volatile, so that the compiler sees neither.
+void hugeAlignment()
 {
-    const std::size_t half = std::size_t{1} << ((sizeof(std::size_t) * 8) - 1);
+    volatile std::size_t half = std::size_t{1} << ((sizeof(std::size_t) * 8) - 1);
+    const std::size_t alignment = half;
     try {
-        void *block = ::operator new (half + more, std::align_val_t{half});
+        void *block = ::operator new (alignment + 16, std::align_val_t{alignment});
         std::cout << (block == nullptr ? "null\n" : "storage\n");
     } catch (const std::bad_alloc &) {
         std::cout << "half the address space, so aligned: std::bad_alloc\n";
@@ -216,7 +216,7 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
     } else if (name == "aligned-arrays") {
         alignedArrays();
     } else if (name == "huge-alignment") {
-        hugeAlignment(name.size());
+        hugeAlignment();
     } else {
         std::cerr << "no case '" << name << "'\n";
         return 2;

@@ -168,10 +168,10 @@ void logBoth()
     std::cout << "end\n";
 }
 
-// Writes each character to two buffers.
+// Writes each character to a stream's buffer and to a log.
 class Tee final : public std::streambuf {
 public:
-    Tee(std::streambuf *one, std::streambuf *other) : one_(one), other_(other) {}
+    Tee(std::streambuf *stream, std::streambuf &log) : one_(stream), other_(&log) {}
 
 protected:
     int_type overflow(int_type ch) override
@@ -193,8 +193,8 @@ private:
 void teeBoth()
 {
     std::stringbuf log;
-    Tee output(std::cout.rdbuf(), &log);
-    Tee errors(std::cerr.rdbuf(), &log);
+    Tee output(std::cout.rdbuf(), log);
+    Tee errors(std::cerr.rdbuf(), log);
     std::streambuf *const outputWas = std::cout.rdbuf(&output);
     std::streambuf *const errorsWas = std::cerr.rdbuf(&errors);
     std::cout << "a line to standard output and the log" << std::endl;
