@@ -6,7 +6,8 @@
 // asks for storage near SIZE_MAX, which there is none of, without a new
 // handler and with one that returns, and must then be called again, until
 // it removes itself on its third call; and it deletes null, which must do
-// nothing.
+// nothing. Last, an alignment of half the address space, which no heap
+// can give, with a throwing and a nothrow form.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -88,6 +89,23 @@ const char *askTooMuch(const Row &row)
     }
 }
 
+// Read through a volatile, so that the compiler sees neither the size nor
+// the alignment.
+void askHalfTheAddressSpace()
+{
+    volatile Size half = Size{1} << ((sizeof(Size) * 8) - 1);
+    const std::align_val_t alignment{half};
+    const char *thrown = "storage";
+    try {
+        static_cast<void>(::operator new(half + 16, alignment));
+    } catch (const std::bad_alloc &) {
+        thrown = "std::bad_alloc";
+    }
+    const bool null = ::operator new(half + 16, alignment, std::nothrow) == nullptr;
+    std::cout << "half the address space, so aligned: " << thrown << ", nothrow "
+              << (null ? "null" : "storage") << '\n';
+}
+
 } // namespace
 
 int main()
@@ -107,5 +125,6 @@ int main()
                   << ", with a handler called " << handlerCalls << " times " << withHandler
                   << "; null deleted\n";
     }
+    askHalfTheAddressSpace();
     return 0;
 }

@@ -168,20 +168,6 @@ void alignedArrays()
                           : "8 arrays of pages, some misaligned\n");
 }
 
-// A block as large as half the address space, with that alignment, which
-// no heap has. Read through a volatile, so that the compiler sees neither.
-void hugeAlignment()
-{
-    volatile std::size_t half = std::size_t{1} << ((sizeof(std::size_t) * 8) - 1);
-    const std::size_t alignment = half;
-    try {
-        void *block = ::operator new (alignment + 16, std::align_val_t{alignment});
-        std::cout << (block == nullptr ? "null\n" : "storage\n");
-    } catch (const std::bad_alloc &) {
-        std::cout << "half the address space, so aligned: std::bad_alloc\n";
-    }
-}
-
 } // namespace
 
 // The throw case lets its exception out of main on purpose.
@@ -215,8 +201,6 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         reuse();
     } else if (name == "aligned-arrays") {
         alignedArrays();
-    } else if (name == "huge-alignment") {
-        hugeAlignment();
     } else {
         std::cerr << "no case '" << name << "'\n";
         return 2;

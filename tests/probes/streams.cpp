@@ -315,7 +315,9 @@ int streamCase(const std::string &name)
 
 } // namespace
 
-int main(int argc, char **argv)
+// The lines-full-throwing case lets std::cout's exception out of main on
+// purpose, as the plain build does.
+int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
 {
     const std::string name = argc > 1 ? argv[1] : "";
     if (name == "no-newline") {

@@ -157,9 +157,11 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         string(APPEND text "${forms}: 40 bytes aligned; too much: null, with a handler called 3 "
             "times null; null deleted\n")
     endforeach()
+    string(APPEND text "half the address space, so aligned: std::bad_alloc, nothrow null\n")
     string(REPEAT
         "[heap]    allocated   1 block     40 bytes   freed   1 block     40 bytes   +40 -40\n" 12
         errors)
+    string(APPEND errors "[heap]    untouched\n")
     file(CONFIGURE OUTPUT ${expected_dir}/probe_forms.txt NEWLINE_STYLE ${line_ends}
         CONTENT "${text}")
     file(CONFIGURE OUTPUT ${expected_dir}/probe_forms.errors.txt NEWLINE_STYLE ${line_ends}
