@@ -25,10 +25,10 @@
 # what the copy's annotation under that line says; its other cells hold no
 # number outside code and links. It also checks that README shows each
 # program's picture, ](pictures/NAME.svg); that each run of blocks its prose
-# quotes, such as `+16 -8`, stands in an annotation of a copy; and that each
-# ```cpp block, labelled with a file's name in backticks, is an excerpt of
-# that file: its lines, less a comment at the end, start lines of the file,
-# in order. The second form checks the
+# quotes, such as `+16 -8`, stands in an annotation of the copy nearest
+# before it; and that each ```cpp block, labelled with a file's name in
+# backticks, is an excerpt of that file: its lines, less a comment at the
+# end, start lines of the file, in order. The second form checks the
 # explained copies of the programs whose commands follow "--" (each
 # NAME=COMMAND, or NAME with LIBRARY=COMMAND for the copy of that label, the
 # command's words joined by "|"), each run in a folder of this run's own under
@@ -86,6 +86,7 @@ while(TRUE)
         break()
     endif()
     string(SUBSTRING "${text}" 0 ${open} before)
+    set(prose_${count} "${before}")
     string(REGEX REPLACE "\n+$" "" before "${before}")
     string(FIND "${before}" "\n" label_start REVERSE)
     math(EXPR label_start "${label_start} + 1")
@@ -108,6 +109,8 @@ while(TRUE)
     set(body_${count} "${body}")
     set(info_${count} "${info}")
 endwhile()
+# The prose after the last block (prose_N follows block N; prose_0, the first).
+set(prose_${count} "${text}")
 
 # Finds the block whose label starts with `NAME` followed by TAIL (a
 # regular expression); sets FOUND to its number, or to 0.
@@ -213,21 +216,26 @@ endmacro()
 include(${CMAKE_CURRENT_LIST_DIR}/readme_tables.cmake)
 
 # The heap's blocks that README's prose quotes, such as `+16 -8` or `-16@3`,
-# each as it stands in an annotation of one of its copies.
+# each as it stands in an annotation of the copy nearest before the quote,
+# the one the prose is about.
 set(annotations "")
-foreach(n RANGE 1 ${count})
-    string(REGEX MATCHALL "\n\\[(heap|at exit)\\][^\n]*" lines "\n${body_${n}}")
-    list(JOIN lines " \n" lines)
-    string(APPEND annotations "${lines} ")
-endforeach()
 set(block "[-+][0-9]+(@[0-9]+)?")
-string(REGEX MATCHALL "`${block}( ${block})*`" quoted "${readme_text}")
-foreach(blocks IN LISTS quoted)
-    string(REPLACE "`" "" blocks "${blocks}")
-    string(FIND "${annotations}" " ${blocks} " at)
-    if(at EQUAL -1)
-        fail("README quotes the blocks `${blocks}`, which no annotation of its copies holds")
+foreach(n RANGE 0 ${count})
+    if(n GREATER 0)
+        string(REGEX MATCHALL "\n\\[(heap|at exit)\\][^\n]*" lines "\n${body_${n}}")
+        if(lines)
+            list(JOIN lines " \n" annotations)
+            string(APPEND annotations " ")
+        endif()
     endif()
+    string(REGEX MATCHALL "`${block}( ${block})*`" quoted "${prose_${n}}")
+    foreach(blocks IN LISTS quoted)
+        string(REPLACE "`" "" blocks "${blocks}")
+        string(FIND "${annotations}" " ${blocks} " at)
+        if(at EQUAL -1)
+            fail("README quotes the blocks `${blocks}`, which no annotation of the copy before the quote holds")
+        endif()
+    endforeach()
 endforeach()
 
 # Each ```cpp block is an excerpt of the file its label names in backticks:
