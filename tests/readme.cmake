@@ -27,8 +27,9 @@
 # program's picture, ](pictures/NAME.svg); that each run of blocks its prose
 # quotes, such as `+16 -8`, stands in an annotation of the copy nearest
 # before it; and that each ```cpp block, labelled with a file's name in
-# backticks, is an excerpt of that file: its lines, less a comment at the
-# end, start lines of the file, in order. The second form checks the
+# backticks, is an excerpt of that file: consecutive lines of it, less their
+# indents and a comment at the end, the last perhaps cut before a "<<" of
+# its statement. The second form checks the
 # explained copies of the programs whose commands follow "--" (each
 # NAME=COMMAND, or NAME with LIBRARY=COMMAND for the copy of that label, the
 # command's words joined by "|"), each run in a folder of this run's own under
@@ -239,7 +240,9 @@ foreach(n RANGE 0 ${count})
 endforeach()
 
 # Each ```cpp block is an excerpt of the file its label names in backticks:
-# its lines, less a comment at the end, start lines of that file, in order.
+# consecutive lines of it, but for their indents, a comment README adds at
+# the end of a line, and the rest of a statement the last line cuts before
+# its next "<<".
 get_filename_component(readme_dir "${README}" ABSOLUTE)
 get_filename_component(readme_dir "${readme_dir}" DIRECTORY)
 foreach(n RANGE 1 ${count})
@@ -251,24 +254,18 @@ foreach(n RANGE 1 ${count})
         continue()
     endif()
     set(source "${CMAKE_MATCH_1}")
-    file(READ "${readme_dir}/${source}" rest)
-    string(REGEX REPLACE "\n[ \t]+" "\n" rest "\n${rest}")
-    set(excerpt "${body_${n}}")
-    while(NOT excerpt STREQUAL "")
-        string(FIND "${excerpt}" "\n" end)
-        string(SUBSTRING "${excerpt}" 0 ${end} line)
-        math(EXPR end "${end} + 1")
-        string(SUBSTRING "${excerpt}" ${end} -1 excerpt)
-        string(REGEX REPLACE " // [^\n]*$" "" line "${line}")
-        string(STRIP "${line}" line)
-        string(FIND "${rest}" "\n${line}" at)
-        if(at EQUAL -1)
-            string(APPEND failures "\n  README's excerpt of ${source}: '${line}' starts no line of it after the one before")
-            break()
-        endif()
-        math(EXPR at "${at} + 1")
-        string(SUBSTRING "${rest}" ${at} -1 rest)
-    endwhile()
+    file(READ "${readme_dir}/${source}" lines)
+    string(REGEX REPLACE "[ \t]*\n[ \t]*" "\n" lines "\n${lines}")
+    string(REGEX REPLACE "[ \t]*\n[ \t]*" "\n" excerpt "\n${body_${n}}")
+    string(REGEX REPLACE "[ \t]+// [^\n]*" "" excerpt "${excerpt}")
+    string(FIND "${lines}" "${excerpt}" at)
+    if(at EQUAL -1)
+        string(REGEX REPLACE "\n$" " <<" cut "${excerpt}")
+        string(FIND "${lines}" "${cut}" at)
+    endif()
+    if(at EQUAL -1)
+        fail("README's excerpt of ${source}, after '${label_${n}}', is not consecutive lines of it")
+    endif()
 endforeach()
 
 if(command)
