@@ -1,8 +1,8 @@
 # For the test scripts run as `cmake ... -P SCRIPT -- COMMAND [ARG...]`:
 # sets `command` to the list of what follows "--", `program_path` to its
 # last word, the program (which the command may run under a tool), and
-# `program` to that file's name; and gives them stop_reason and
-# make_work_dir.
+# `program` to that file's name; and gives them stop_reason, make_work_dir
+# and write_if_changed.
 set(command)
 set(in_command FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -71,4 +71,19 @@ function(make_work_dir base out)
         endif()
     endforeach()
     message(FATAL_ERROR "${base}: every work folder is in use")
+endfunction()
+
+# Writes TEXT to FILE, for a change made on purpose, unless FILE holds it
+# already, and says which: "FILE: unchanged", or "FILE: " and WRITTEN.
+function(write_if_changed file text written)
+    set(old "")
+    if(EXISTS "${file}")
+        file(READ "${file}" old)
+    endif()
+    if(old STREQUAL text)
+        message(STATUS "${file}: unchanged")
+    else()
+        file(WRITE "${file}" "${text}")
+        message(STATUS "${file}: ${written}")
+    endif()
 endfunction()
