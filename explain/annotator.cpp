@@ -575,9 +575,9 @@ public:
     // ended from inside a new handler; then std::cout gets back the tie and
     // the buffer it had, so that a static object destroyed later finds it
     // as the plain build leaves it, whichever of the two the system
-    // constructed first. The first buffer passes on what comes later: it is std::cout's
-    // own, and will be std::cout's again if a static object constructed
-    // later gives it back.
+    // constructed first. The first buffer passes on what comes later: it is
+    // std::cout's own, and will be std::cout's again if a static object
+    // constructed later gives it back.
     void close()
     {
         const std::lock_guard<std::mutex> lock(lineLock);
