@@ -1,8 +1,8 @@
 # For the test scripts run as `cmake ... -P SCRIPT -- COMMAND [ARG...]`:
 # sets `command` to the list of what follows "--", `program_path` to its
 # last word, the program (which the command may run under a tool), and
-# `program` to that file's name; and gives them stop_reason, make_work_dir
-# and write_if_changed.
+# `program` to that file's name; and gives them stop_reason, make_work_dir,
+# copy_without_debug and write_if_changed.
 set(command)
 set(in_command FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -71,6 +71,21 @@ function(make_work_dir base out)
         endif()
     endforeach()
     message(FATAL_ERROR "${base}: every work folder is in use")
+endfunction()
+
+# Sets OUT to a copy of the program PATH in the folder WORK without its
+# debugging information, made by OBJCOPY, and FAULT to "", or to why the
+# copy could not be made, for the script to stop with at its top level.
+function(copy_without_debug out fault path work objcopy)
+    get_filename_component(name "${path}" NAME)
+    file(COPY "${path}" DESTINATION "${work}")
+    set(${out} "${work}/${name}" PARENT_SCOPE)
+    set(${fault} "" PARENT_SCOPE)
+    execute_process(COMMAND ${objcopy} --strip-debug "${work}/${name}" RESULT_VARIABLE stripped)
+    if(NOT stripped STREQUAL "0")
+        set(${fault} "${name}: ${objcopy} --strip-debug failed on a copy of it (${stripped})"
+            PARENT_SCOPE)
+    endif()
 endfunction()
 
 # Writes TEXT to FILE, for a change made on purpose, unless FILE holds it
