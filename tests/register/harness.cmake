@@ -15,15 +15,10 @@ function(add_left_out_test name reason)
 endfunction()
 
 # Programs built for another system run under the emulator the toolchain
-# names, if any.
+# names (the top CMakeLists.txt's `emulator`), if any.
 set(run_left_out "")
-set(emulator "")
-if(CMAKE_CROSSCOMPILING)
-    if(CMAKE_CROSSCOMPILING_EMULATOR)
-        set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
-    else()
-        set(run_left_out "nothing here runs programs built for ${CMAKE_SYSTEM_NAME}")
-    endif()
+if(CMAKE_CROSSCOMPILING AND NOT emulator)
+    set(run_left_out "nothing here runs programs built for ${CMAKE_SYSTEM_NAME}")
 endif()
 
 # Every test has a time limit: a run that hangs fails in seconds, when CTest
