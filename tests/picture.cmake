@@ -29,7 +29,7 @@ set(usage "cmake -DNAME=NAME -DDRAW=COMMAND -DWORK_DIR=DIR [-DBOTH=FILE] "
     "[-DREPLACE=TEXT -DWITH=TEXT] [-DEXPECTED=SVG | -DUPDATE=SVG] -P picture.cmake "
     "[-- COMMAND [ARG...]]")
 string(CONCAT usage ${usage})
-if(NOT NAME OR NOT DRAW OR NOT WORK_DIR OR (NOT BOTH AND NOT command))
+if(NOT NAME OR NOT DRAW OR NOT WORK_DIR)
     message(FATAL_ERROR "usage: ${usage}")
 endif()
 if(NOT BOTH)
