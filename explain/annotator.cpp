@@ -528,9 +528,8 @@ public:
 #if defined(__unix__) || defined(__APPLE__)
         // A fork's child has one thread, the one that forked: a lock that
         // another held at the fork would stay held in the child, whose next
-        // block or line would wait for ever. The fork waits for both, in
-        // the order the annotator takes them, and each process gives them
-        // back.
+        // block or line would wait for ever. The fork waits for both, and
+        // each process gives them back.
         pthread_atfork(lockBoth, unlockBoth, unlockBoth);
 #endif
     }
@@ -612,11 +611,9 @@ private:
     using traits = std::char_traits<char>;
     static void finishAnnotating();
 
-    static void lockBoth()
-    {
-        lineLock.lock();
-        heapLock.lock();
-    }
+    // Both at once, whatever order the threads that hold one take the
+    // other in: a line takes heapLock under lineLock.
+    static void lockBoth() { std::lock(lineLock, heapLock); }
 
     static void unlockBoth()
     {
