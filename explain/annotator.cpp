@@ -613,7 +613,10 @@ private:
 
     // Both at once, whatever order the threads that hold one take the
     // other in: a line takes heapLock under lineLock.
-    static void lockBoth() { std::lock(lineLock, heapLock); }
+    static void lockBoth()
+    {
+        std::lock(lineLock, heapLock);
+    }
 
     static void unlockBoth()
     {
