@@ -45,6 +45,9 @@ endforeach()
 # storage in the middle of a line, where "out of memory" must be the last
 # word.
 if(DEMOS_EXPLAIN)
+    # The reader of annotations, records and pictures that the scripts run.
+    add_executable(heap_check check/main.cpp check/annotations.cpp check/picture.cpp)
+    target_link_libraries(heap_check PRIVATE demo_options heap_record)
     # Valgrind runs programs of this machine, dynamically linked, with the
     # library's allocator.
     find_program(VALGRIND valgrind)
