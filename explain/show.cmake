@@ -8,7 +8,7 @@
 # and its picture (as PATH), and under it, all together, what the program
 # printed. A program that ends with a status other than 0 fails, once it
 # is shown.
-include(${CMAKE_CURRENT_LIST_DIR}/../tests/command_after_dashes.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/command_after_dashes.cmake)
 if(NOT NAME OR NOT PICTURE OR NOT SHOWN_AS OR NOT DRAW OR NOT command)
     message(FATAL_ERROR "usage: cmake -DNAME=NAME -DPICTURE=FILE -DSHOWN_AS=PATH -DDRAW=COMMAND "
         "-P show.cmake -- COMMAND [ARG...]")

@@ -5,7 +5,7 @@
 # every form of operator new and delete, as a program may define some of
 # its own; where the link fails because both do, this says so, in a line of
 # its own, after the linker's words.
-include(${CMAKE_CURRENT_LIST_DIR}/../tests/command_after_dashes.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/command_after_dashes.cmake)
 if(NOT command)
     message(FATAL_ERROR " usage: cmake -P link.cmake -- LINK-COMMAND...")
 endif()

@@ -1,24 +1,7 @@
-# For the test scripts run as `cmake ... -P SCRIPT -- COMMAND [ARG...]`:
-# sets `command` to the list of what follows "--", `program_path` to its
-# last word, the program (which the command may run under a tool), and
-# `program` to that file's name; and gives them stop_reason, make_work_dir,
-# copy_without_debug and write_if_changed.
-set(command)
-set(in_command FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(index RANGE 1 ${last})
-    if(in_command)
-        list(APPEND command "${CMAKE_ARGV${index}}")
-    elseif(CMAKE_ARGV${index} STREQUAL "--")
-        set(in_command TRUE)
-    endif()
-endforeach()
-set(program_path "")
-set(program "")
-if(command)
-    list(GET command -1 program_path)
-    get_filename_component(program "${program_path}" NAME)
-endif()
+# The test scripts' shared file: the command after "--", as
+# cmake/command_after_dashes.cmake reads it for the product's scripts too,
+# and stop_reason, make_work_dir, copy_without_debug and write_if_changed.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/command_after_dashes.cmake)
 
 # Sets OUT to why the script cannot go on, or to "" where it can:
 #   stop_reason(OUT USAGE TEXT [NEEDS VARIABLE...] [PROGRAMS PATH...])
