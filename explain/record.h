@@ -91,7 +91,8 @@ struct Event {
 class Writer {
 public:
     using Out = void (*)(const char *bytes, std::size_t count);
-    explicit Writer(Out out) : out_(out) {}
+    // Constant, so that it is ready before any constructor allocates.
+    constexpr explicit Writer(Out out) : out_(out) {}
 
     void allocated(std::uint64_t id, std::uint64_t size);
     void freed(std::uint64_t id);

@@ -141,6 +141,9 @@ public:
     }
 
 private:
+    // Makes the standard streams ready, whichever static object comes first.
+    std::ios_base::Init streams_;
+
     // Straight to descriptor 2, whatever the program did with std::cerr.
     // This runs inside exit, which must not be entered again: _Exit ends the
     // process at once, after the flush of the C library's streams that exit
@@ -179,9 +182,16 @@ private:
     int duplicate_;
 };
 
-// Including <iostream> above makes the standard streams ready before this
-// object is constructed; they are never destroyed.
+// First of the program's static objects, so that the standard streams have
+// their buffers before any other uses them, and the check comes after every
+// other's end (an annotator's, which writes at exit, too). The streams are
+// never destroyed.
+#if defined(_MSC_VER)
+#pragma init_seg(lib)
 const OutputCheck outputCheck;
+#else
+const OutputCheck outputCheck __attribute__((init_priority(101)));
+#endif
 
 } // namespace
 

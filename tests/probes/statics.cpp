@@ -1,8 +1,9 @@
 // Linked with the annotator: a static object that takes a block before
-// main and writes a line after main, and whether std::cout is tied; a function-local static that
-// takes one in main, after the first output, and gives it back at exit; and one made before the
-// first output, which gives std::cout back the buffer it found, the annotator's, after the exit
-// step, and writes a line: the annotator, closed, passes it on unannotated.
+// main, and gives it back and writes a line after main; a function-local
+// static that takes one in main, after the first output, and gives it back
+// at exit; and one made before the first output, which gives std::cout back
+// the buffer it found, the annotator's, and writes a line. Each line after
+// main is annotated, and the exit step comes after them all.
 #include <iostream>
 #include <new>
 
@@ -15,10 +16,7 @@ struct Global {
     ~Global()
     {
         ::operator delete(block);
-        // After the exit step, std::cout is tied as it was, whichever of this
-        // object and the annotator the system constructed first.
-        std::cout << (std::cout.tie() == nullptr ? "written after main, untied\n"
-                                                 : "written after main, tied\n");
+        std::cout << "written after main\n";
     }
 
     void *block = ::operator new(40);

@@ -30,7 +30,7 @@ void capture()
 
 void reportAtExit()
 {
-    std::fputs(std::cout.good() ? "std::cout at exit: good\n" : "std::cout at exit: bad\n", stderr);
+    std::fputs(std::cout.good() ? "std::cout at exit: good\n" : "std::cout at exit: bad\n", stdout);
 }
 
 // Four threads write ten letters at a time, 250 times each, all at once,

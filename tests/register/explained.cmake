@@ -223,10 +223,12 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
             set(thread_checked_left_out "GCC's thread sanitizer is not installed")
         endif()
     endif()
+    get_target_property(annotator_sources annotator SOURCES)
+    list(APPEND annotator_sources record.cpp)
+    list(TRANSFORM annotator_sources PREPEND ${PROJECT_SOURCE_DIR}/explain/)
     foreach(probe heap streams)
         if(thread_checked_left_out STREQUAL "")
-            add_executable(probe_${probe}_thread_checked probes/${probe}.cpp
-                ${PROJECT_SOURCE_DIR}/explain/annotator.cpp)
+            add_executable(probe_${probe}_thread_checked probes/${probe}.cpp ${annotator_sources})
             target_link_libraries(probe_${probe}_thread_checked PRIVATE demo_options
                 Threads::Threads)
             # The annotator's source, with the options it gives the programs linked with it.

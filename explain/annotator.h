@@ -1,0 +1,48 @@
+// What the annotator's parts tell each other: the counting of blocks
+// (blocks.cpp), the watching of std::cout's lines (lines.cpp), and the start
+// and end of it all, with where the text and the record go (annotator.cpp).
+#ifndef EXPLAIN_ANNOTATOR_H
+#define EXPLAIN_ANNOTATOR_H
+
+#include "record.h"
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+
+namespace explain {
+
+// Held while a block is counted and while the record is written; threads
+// allocate at once.
+extern std::mutex heapLock;
+// Held while a line of std::cout is written; a line takes heapLock under it.
+extern std::mutex lineLock;
+
+// Above 0 while a new handler runs: a program that ends from inside one,
+// as the platform layer's does on exhausted storage, ends in the middle of
+// a step, with its last word said.
+extern std::atomic<int> handlersRunning;
+
+// blocks.cpp, each taking heapLock: the window that ends as a line begins
+// (which the record marks), or at exit; the first bytes of the line that began last, for the record;
+// and the record's end, after which nothing more is recorded.
+heap::Window endWindow(bool lineBegins);
+void recordLineText(const char *text, std::size_t count);
+void recordExit();
+// With heapLock held, for a fork: the record written out before it, and
+// dropped in the child, whose record it is not.
+void flushRecord();
+void stopRecordingInChild();
+
+// annotator.cpp: the text under a line or at exit, to the annotator's own
+// descriptor for standard error; and, at each output of std::cout, the
+// check of whether the library has given it a buffer of its own since.
+void annotate(bool atExit, const heap::Window &window);
+void annotateBreak();
+void notice();
+// Where the record goes; none when no file was named or it cannot be made.
+void writeRecord(const char *bytes, std::size_t count);
+
+} // namespace explain
+
+#endif

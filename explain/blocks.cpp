@@ -1,0 +1,348 @@
+// Counts what operator new hands out and operator delete takes back: every
+// replaceable form, a table of the blocks held, and each block's life in the
+// record.
+#include "annotator.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace explain {
+
+std::mutex heapLock;
+std::atomic<int> handlersRunning{0};
+
+namespace {
+
+// The window being counted, the next block's identity, and the record;
+// all ready before any constructor runs.
+heap::Window heapWindow;
+std::uint64_t nextId = 1;
+heap::record::Writer record(writeRecord);
+bool recording = true;
+
+// The identity of the first block of each window, from window 1, so that a
+// block's window is found from its identity, and the table need not keep
+// it: a static array first, then one from malloc as lines go on.
+constexpr std::size_t firstWindows = 4096;
+std::array<std::uint64_t, firstWindows> firstStarts{1};
+std::uint64_t *starts = firstStarts.data();
+std::size_t startsRoom = firstWindows;
+
+std::uint64_t windowOf(std::uint64_t id)
+{
+    // The last window whose first identity is not past the block's.
+    std::uint64_t *end = starts + std::min<std::uint64_t>(heapWindow.number, startsRoom);
+    return static_cast<std::uint64_t>(std::upper_bound(starts, end, id) - starts);
+}
+
+// What the table keeps of each block handed out: its address, inverted, so
+// that the table holds no pointer to it and a block the program has lost
+// stays lost to a leak checker; its size, whose top bit says that the
+// block was aligned within a larger one of malloc's; and its identity.
+// Kept beside the blocks, not in front of each, so that the pointer a
+// program keeps is the start of malloc's block, as without the annotator.
+// An empty slot's key is 0.
+struct Kept {
+    std::uintptr_t key;
+    std::size_t size;
+    std::uint64_t id;
+};
+constexpr std::size_t alignedBit = ~(~std::size_t{0} >> 1U);
+
+// An open-addressing table, found by linear probing, whose size is a power
+// of two: first a static one, then, for more blocks held at once, one from
+// malloc, given back when no block is held. It grows when half full, and
+// where malloc has no room for a larger one fills up to 15/16, so that its
+// cost stays a fixed share of the blocks'.
+constexpr std::size_t firstSlots = 4096;
+std::array<Kept, firstSlots> firstTable{};
+Kept *table = firstTable.data();
+std::size_t slots = firstSlots;
+std::size_t held = 0;
+
+std::uintptr_t keyOf(const void *block)
+{
+    return ~reinterpret_cast<std::uintptr_t>(block);
+}
+
+// Where a key's probing starts, before the table's size masks it: the
+// address's bits, past those that alignment fixes, multiplied and folded,
+// so that blocks far apart, as large ones are, spread as near ones do. The
+// multiplier is the golden ratio's fraction in as many bits as a size has.
+constexpr auto golden =
+    static_cast<std::size_t>(0x9E3779B97F4A7C15ULL >> (64U - (sizeof(std::size_t) * 8U)));
+std::size_t spread(std::uintptr_t key)
+{
+    std::size_t mixed = static_cast<std::size_t>(key >> 4U) * golden;
+    return mixed ^ (mixed >> (sizeof mixed * 4));
+}
+
+void place(Kept *into, std::size_t size, const Kept &kept)
+{
+    std::size_t slot = spread(kept.key) & (size - 1);
+    while (into[slot].key != 0) {
+        slot = (slot + 1) & (size - 1);
+    }
+    into[slot] = kept;
+}
+
+// With heapLock held: room for one more block, or false where there is no
+// storage for a larger table and this one is as full as it may be.
+bool roomForOne()
+{
+    if ((held + 1) * 2 <= slots) {
+        return true;
+    }
+    const std::size_t larger = slots * 2;
+    auto *grown = static_cast<Kept *>(std::calloc(larger, sizeof(Kept)));
+    if (grown == nullptr) {
+        return (held + 1) * 16 <= slots * 15;
+    }
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        if (table[slot].key != 0) {
+            place(grown, larger, table[slot]);
+        }
+    }
+    if (table != firstTable.data()) {
+        std::free(table);
+    }
+    table = grown;
+    slots = larger;
+    return true;
+}
+
+// Keeps a block handed out, counts and records it; false where there is
+// no room.
+bool keep(void *block, std::size_t size, bool aligned)
+{
+    const std::lock_guard<std::mutex> lock(heapLock);
+    if (!roomForOne()) {
+        return false;
+    }
+    const std::uint64_t id = nextId++;
+    place(table, slots, Kept{keyOf(block), size | (aligned ? alignedBit : 0), id});
+    ++held;
+    heap::add(heapWindow, size, false, heapWindow.number);
+    if (recording) {
+        record.allocated(id, size);
+    }
+    return true;
+}
+
+// Forgets a block given back, counts and records it, and says where
+// malloc's block starts. A block that is not kept was never handed out, or
+// was given back before: it goes to free as it is, which may tell.
+void *forget(void *block)
+{
+    const std::lock_guard<std::mutex> lock(heapLock);
+    const std::uintptr_t key = keyOf(block);
+    std::size_t slot = spread(key) & (slots - 1);
+    while (table[slot].key != key) {
+        if (table[slot].key == 0) {
+            return block;
+        }
+        slot = (slot + 1) & (slots - 1);
+    }
+    const Kept kept = table[slot];
+    const std::size_t size = kept.size & ~alignedBit;
+    heap::add(heapWindow, size, true, windowOf(kept.id));
+    if (recording) {
+        record.freed(kept.id);
+    }
+    // Each later block of the run that could have been placed here moves
+    // up, so that probing finds it.
+    for (std::size_t next = (slot + 1) & (slots - 1); table[next].key != 0;
+         next = (next + 1) & (slots - 1)) {
+        const std::size_t wanted = spread(table[next].key) & (slots - 1);
+        const bool between =
+            slot <= next ? slot < wanted && wanted <= next : slot < wanted || wanted <= next;
+        if (!between) {
+            table[slot] = table[next];
+            slot = next;
+        }
+    }
+    table[slot] = Kept{};
+    if (--held == 0 && table != firstTable.data()) {
+        std::free(table);
+        table = firstTable.data();
+        slots = firstSlots;
+        firstTable.fill(Kept{});
+    }
+    // An aligned block keeps, just in front of it, how far into malloc's
+    // block it starts.
+    std::size_t before = 0;
+    if ((kept.size & alignedBit) != 0) {
+        std::memcpy(&before, static_cast<char *>(block) - sizeof before, sizeof before);
+    }
+    return static_cast<char *>(block) - before;
+}
+
+struct HandlerRunning {
+    HandlerRunning() { ++handlersRunning; }
+    HandlerRunning(const HandlerRunning &) = delete;
+    HandlerRunning &operator=(const HandlerRunning &) = delete;
+    ~HandlerRunning() { --handlersRunning; }
+};
+
+// As the library's operator new: storage, or else the new handler's turn,
+// again until it gives up, or std::bad_alloc when there is no handler. The
+// storage is malloc's block itself where malloc aligns it as asked, and
+// otherwise within one larger by the alignment, past at least one of
+// malloc's alignments, where the distance is kept. A size that, with the
+// room to align, is past PTRDIFF_MAX is storage there is none of, and
+// malloc is not asked: no object is larger than a difference of pointers
+// into it can span, the C library's malloc refuses it, and the address
+// sanitizer's ends the program at the request where it is to answer null.
+void *obtain(std::size_t size, std::align_val_t alignment)
+{
+    constexpr auto largest = static_cast<std::size_t>(PTRDIFF_MAX);
+    const auto align = static_cast<std::size_t>(alignment);
+    const std::size_t extra = align <= alignof(std::max_align_t) ? 0 : align;
+    for (;;) {
+        if (extra <= largest && size <= largest - extra) {
+            const std::size_t space = size + extra;
+            void *start = std::malloc(space == 0 ? 1 : space);
+            char *block = static_cast<char *>(start);
+            if (start != nullptr && extra != 0) {
+                void *past = block + 1;
+                std::size_t room = space - 1;
+                block = static_cast<char *>(std::align(align, size, past, room));
+                const auto before = static_cast<std::size_t>(block - static_cast<char *>(start));
+                std::memcpy(block - sizeof before, &before, sizeof before);
+            }
+            if (start != nullptr && keep(block, size, extra != 0)) {
+                return block;
+            }
+            std::free(start);
+        }
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) {
+            throw std::bad_alloc();
+        }
+        const HandlerRunning running;
+        handler();
+    }
+}
+
+void release(void *block) noexcept
+{
+    if (block != nullptr) {
+        std::free(forget(block));
+    }
+}
+
+// As the library's nothrow forms, which catch whatever the new handler
+// throws, not only std::bad_alloc.
+void *obtainOrNull(std::size_t size, std::align_val_t alignment) noexcept
+{
+    try {
+        return obtain(size, alignment);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+heap::Window endWindow(bool lineBegins)
+{
+    const std::lock_guard<std::mutex> lock(heapLock);
+    const heap::Window ended = heapWindow;
+    heapWindow = heap::Window{};
+    heapWindow.number = ended.number + 1;
+    if (heapWindow.number > startsRoom) {
+        // Should malloc have no room for more, a block of a later window is
+        // said to be of the last window that had room.
+        const std::size_t larger = startsRoom * 2;
+        auto *grown = static_cast<std::uint64_t *>(std::malloc(larger * sizeof *starts));
+        if (grown != nullptr) {
+            std::memcpy(grown, starts, startsRoom * sizeof *starts);
+            if (starts != firstStarts.data()) {
+                std::free(starts);
+            }
+            starts = grown;
+            startsRoom = larger;
+        }
+    }
+    if (heapWindow.number <= startsRoom) {
+        starts[heapWindow.number - 1] = nextId;
+    }
+    if (recording && lineBegins) {
+        record.lineBegan();
+    }
+    return ended;
+}
+
+void recordLineText(const char *text, std::size_t count)
+{
+    const std::lock_guard<std::mutex> lock(heapLock);
+    if (recording) {
+        record.lineText(text, count);
+        record.flush();
+    }
+}
+
+void recordExit()
+{
+    const std::lock_guard<std::mutex> lock(heapLock);
+    if (recording) {
+        record.exited();
+        record.flush();
+        recording = false;
+    }
+}
+
+void flushRecord()
+{
+    record.flush();
+}
+
+void stopRecordingInChild()
+{
+    record.drop();
+    recording = false;
+}
+
+} // namespace explain
+
+using Size = std::size_t;
+using Align = std::align_val_t;
+using NoThrow = const std::nothrow_t &;
+using explain::obtain;
+using explain::obtainOrNull;
+using explain::release;
+const Align plain{__STDCPP_DEFAULT_NEW_ALIGNMENT__};
+
+// Every replaceable form, one a line: the library's own array and nothrow
+// forms call the plain ones, but a sanitizer's runtime, which stands in for
+// the library's forms, does not. Valgrind replaces these too, unless told
+// to keep the program's own, as the memcheck tests tell it. The table
+// keeps each block's size, so a delete told the size and alignment needs
+// neither.
+// clang-format off
+void *operator new(Size n) { return obtain(n, plain); }
+void *operator new[](Size n) { return obtain(n, plain); }
+void *operator new(Size n, Align a) { return obtain(n, a); }
+void *operator new[](Size n, Align a) { return obtain(n, a); }
+void *operator new(Size n, NoThrow /*tag*/) noexcept { return obtainOrNull(n, plain); }
+void *operator new[](Size n, NoThrow /*tag*/) noexcept { return obtainOrNull(n, plain); }
+void *operator new(Size n, Align a, NoThrow /*tag*/) noexcept { return obtainOrNull(n, a); }
+void *operator new[](Size n, Align a, NoThrow /*tag*/) noexcept { return obtainOrNull(n, a); }
+void operator delete(void *p) noexcept { release(p); }
+void operator delete[](void *p) noexcept { release(p); }
+void operator delete(void *p, Size /*n*/) noexcept { release(p); }
+void operator delete[](void *p, Size /*n*/) noexcept { release(p); }
+void operator delete(void *p, Align /*a*/) noexcept { release(p); }
+void operator delete[](void *p, Align /*a*/) noexcept { release(p); }
+void operator delete(void *p, Size /*n*/, Align /*a*/) noexcept { release(p); }
+void operator delete[](void *p, Size /*n*/, Align /*a*/) noexcept { release(p); }
+void operator delete(void *p, NoThrow /*tag*/) noexcept { release(p); }
+void operator delete[](void *p, NoThrow /*tag*/) noexcept { release(p); }
+void operator delete(void *p, Align /*a*/, NoThrow /*tag*/) noexcept { release(p); }
+void operator delete[](void *p, Align /*a*/, NoThrow /*tag*/) noexcept { release(p); }
+// clang-format on

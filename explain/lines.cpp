@@ -1,0 +1,156 @@
+// The lines std::cout writes, from whichever buffer of the annotator's they
+// pass through: each line's window ends as its first character is taken,
+// and its annotation follows it once its line end is. Threads may write at
+// once: lineLock keeps each write's characters together, as the library's
+// own buffers do, and the line's window in step.
+#include "lines.h"
+
+#include "annotator.h"
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+
+namespace explain {
+
+std::mutex lineLock;
+
+namespace {
+
+using traits = std::char_traits<char>;
+traits::int_type last = traits::eof();
+heap::Window line{};
+bool closed = false;
+// The first bytes of the line being written, for the record.
+std::array<char, heap::record::textKept> text{};
+std::size_t textLength = 0;
+
+// Set while a thread hands characters to a buffer below the annotator's: a
+// buffer of the program's that writes into the annotator's own (a tee of
+// std::cout's first buffer) reaches it again, with lineLock held, and its
+// characters pass straight on, the line being the outer one's.
+thread_local bool passing = false;
+
+// One character, to the buffer below, with lineLock held. A line that the
+// buffer below fails to take when it ends fails here, where the stream
+// sees it: at that line, no later than the buffer's own room would have
+// run out without the annotator.
+traits::int_type put(std::streambuf &to, char ch)
+{
+    const Passing down;
+    const traits::int_type written = to.sputc(ch);
+    if (closed || traits::eq_int_type(written, traits::eof())) {
+        return written;
+    }
+    // After a newline, or before the first character, a line starts, once
+    // its first character is taken.
+    if (last == '\n' || last == traits::eof()) {
+        line = endWindow(true);
+        textLength = 0;
+    }
+    last = traits::to_int_type(ch);
+    if (ch != '\n') {
+        if (textLength < text.size()) {
+            text.at(textLength++) = ch;
+        }
+        return written;
+    }
+    const bool flushed = to.pubsync() != -1;
+    recordLineText(text.data(), textLength);
+    annotate(false, line);
+    return flushed ? written : traits::eof();
+}
+
+// For a call of the buffer below: lineLock, unless this thread holds it
+// already, passing characters on, and the mark that it passes them.
+class Down {
+public:
+    Down()
+        : lock_(passing ? std::unique_lock<std::mutex>() : std::unique_lock<std::mutex>(lineLock))
+    {
+    }
+
+private:
+    std::unique_lock<std::mutex> lock_;
+    Passing down_;
+};
+
+} // namespace
+
+Passing::Passing() : was_(passing)
+{
+    passing = true;
+}
+
+Passing::~Passing()
+{
+    passing = was_;
+}
+
+// Called by sputc, with a character: this buffer has no room of its own.
+Lines::int_type Lines::overflow(int_type ch)
+{
+    if (passing) {
+        return below->sputc(traits_type::to_char_type(ch));
+    }
+    notice();
+    const std::lock_guard<std::mutex> lock(lineLock);
+    return put(*below, traits_type::to_char_type(ch));
+}
+
+std::streamsize Lines::xsputn(const char *characters, std::streamsize count)
+{
+    if (passing) {
+        return below->sputn(characters, count);
+    }
+    notice();
+    const std::lock_guard<std::mutex> lock(lineLock);
+    std::streamsize written = 0;
+    while (written < count &&
+           !traits_type::eq_int_type(put(*below, characters[written]), traits_type::eof())) {
+        ++written;
+    }
+    return written;
+}
+
+int Lines::sync()
+{
+    const Down down;
+    return below->pubsync();
+}
+
+Lines::pos_type Lines::seekoff(off_type offset, std::ios_base::seekdir from,
+                               std::ios_base::openmode which)
+{
+    const Down down;
+    return below->pubseekoff(offset, from, which);
+}
+
+Lines::pos_type Lines::seekpos(pos_type position, std::ios_base::openmode which)
+{
+    const Down down;
+    return below->pubseekpos(position, which);
+}
+
+int Watch::sync()
+{
+    notice();
+    return 0;
+}
+
+LinesClosed closeLines(const heap::Window &atExit, bool quiet)
+{
+    const LinesClosed said{last != traits::eof(), line.number};
+    if (!quiet && said.anyLine) {
+        if (last != '\n') {
+            recordLineText(text.data(), textLength);
+            annotateBreak();
+            annotate(false, line);
+        }
+        annotate(true, atExit);
+    }
+    closed = true;
+    return said;
+}
+
+} // namespace explain

@@ -1,0 +1,60 @@
+// The stream buffers that watch std::cout's lines (lines.cpp).
+#ifndef EXPLAIN_LINES_H
+#define EXPLAIN_LINES_H
+
+#include "record.h"
+
+#include <ios>
+#include <streambuf>
+
+namespace explain {
+
+// Stands between std::cout and a buffer below, which gets every character
+// at once and each line as it ends, before its annotation; it is asked
+// where the stream stands, and told where to go. Once the annotator has
+// closed, it only passes the characters on.
+class Lines final : public std::streambuf {
+public:
+    std::streambuf *below = nullptr;
+
+protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char *text, std::streamsize count) override;
+    int sync() override;
+    pos_type seekoff(off_type offset, std::ios_base::seekdir from,
+                     std::ios_base::openmode which) override;
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+};
+
+// std::cout's tie, which every output of std::cout flushes first: flushing
+// it is how the annotator learns of each output before it is made.
+class Watch final : public std::streambuf {
+protected:
+    int sync() override;
+};
+
+// At exit, with lineLock held: the last line's annotation, if it was left
+// without a line end (on a line of its own), then the one at exit, unless
+// `quiet`; from then on the buffers only pass characters on. Says whether
+// any line was written, and the number of the last.
+struct LinesClosed {
+    bool anyLine;
+    std::uint64_t lastLine;
+};
+LinesClosed closeLines(const heap::Window &atExit, bool quiet);
+
+// With lineLock held, for a call of a buffer below from outside a line.
+class Passing {
+public:
+    Passing();
+    Passing(const Passing &) = delete;
+    Passing &operator=(const Passing &) = delete;
+    ~Passing();
+
+private:
+    bool was_;
+};
+
+} // namespace explain
+
+#endif
