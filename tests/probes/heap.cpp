@@ -201,6 +201,11 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         reuse();
     } else if (name == "aligned-arrays") {
         alignedArrays();
+    } else if (name == "nothrow-handler-throws") {
+        // The nothrow forms give null whatever the new handler throws.
+        std::set_new_handler([] { throw 42; });
+        void *block = ::operator new(static_cast<std::size_t>(-1), std::nothrow);
+        std::cout << (block == nullptr ? "null\n" : "storage\n");
     } else {
         std::cerr << "no case '" << name << "'\n";
         return 2;

@@ -1,9 +1,10 @@
 // Linked with the annotator: a static object that takes a block before
-// main, and gives it back and writes a line after main; a function-local
-// static that takes one in main, after the first output, and gives it back
-// at exit; and one made before the first output, which gives std::cout back
-// the buffer it found, the annotator's, and writes a line. Each line after
+// main, and gives it back and writes a line after main; function-local
+// statics that take one in main, before the first output and after it, and
+// give them back at exit; and one made before the first output, which gives
+// std::cout back the buffer it found, the annotator's, and writes a line. Each line after
 // main is annotated, and the exit step comes after them all.
+#include <cstddef>
 #include <iostream>
 #include <new>
 
@@ -24,12 +25,12 @@ struct Global {
 const Global global;
 
 struct Local {
-    Local() = default;
+    explicit Local(std::size_t size) : block(::operator new(size)) {}
     Local(const Local &) = delete;
     Local &operator=(const Local &) = delete;
     ~Local() { ::operator delete(block); }
 
-    void *block = ::operator new(48);
+    void *block;
 };
 
 struct Restorer {
@@ -50,8 +51,9 @@ struct Restorer {
 int main()
 {
     static const Restorer restorer;
-    std::cout << "40 bytes taken before main\n";
-    static const Local local;
+    static const Local early(16);
+    std::cout << "40 and 16 bytes taken before the first line\n";
+    static const Local local(48);
     std::cout << "48 bytes taken by a function-local static\n";
     return 0;
 }

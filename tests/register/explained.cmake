@@ -273,7 +273,7 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
     # without it.
     find_package(Threads REQUIRED)
     # The posix probe does what a POSIX system alone can (fork).
-    set(annotated_probes streams heap statics)
+    set(annotated_probes streams heap statics ends)
     if(NOT WIN32)
         list(APPEND annotated_probes posix)
     endif()
@@ -291,7 +291,7 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         set(case ${annotated_${row}_case})
         check_case_value(${where} case "${case}" MATCHING "^[a-z][a-z0-9-]*$"
             "a name of lower-case letters, digits and hyphens")
-        check_case_value(${where} probe "${annotated_${row}_probe}" streams heap statics posix)
+        check_case_value(${where} probe "${annotated_${row}_probe}" streams heap statics ends posix)
         check_case_value(${where} "plain build's output" "${annotated_${row}_plain}" MATCHING
             "^(the same|a beginning|the same lines|.*\\\\n)$"
             "\"the same\", \"a beginning\", \"the same lines\" or a text of lines")
