@@ -104,8 +104,12 @@ Annotator::Annotator()
     const char *recordPath = std::getenv("HEAP_RECORD");
     if (recordPath != nullptr && *recordPath != '\0') {
         recordOut = system::createFile(recordPath);
+    }
+    if (recordOut >= 0) {
         writeRecord(heap::record::header, sizeof heap::record::header - 1);
         writeRecord("\n", 1);
+    } else {
+        stopRecording();
     }
     parts_.first.below = std::cout.rdbuf(&parts_.first);
     // A fork's child has one thread, the one that forked: a lock that

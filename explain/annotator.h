@@ -33,6 +33,8 @@ void recordExit();
 // dropped in the child, whose record it is not.
 void flushRecord();
 void stopRecordingInChild();
+// Where there is no file for the record: nothing is recorded.
+void stopRecording();
 
 // annotator.cpp: the text under a line or at exit, to the annotator's own
 // descriptor for standard error; and, at each output of std::cout, the

@@ -18,8 +18,9 @@ std::atomic<int> handlersRunning{0};
 
 namespace {
 
-// The window being counted, the next block's identity, and the record;
-// all ready before any constructor runs.
+// The window being counted, the next block's identity, and the record,
+// kept from the start until the annotator knows whether it has a file; all
+// ready before any constructor runs.
 heap::Window heapWindow;
 std::uint64_t nextId = 1;
 heap::record::Writer record(writeRecord);
@@ -35,9 +36,13 @@ std::size_t startsRoom = firstWindows;
 
 std::uint64_t windowOf(std::uint64_t id)
 {
-    // The last window whose first identity is not past the block's.
-    std::uint64_t *end = starts + std::min<std::uint64_t>(heapWindow.number, startsRoom);
-    return static_cast<std::uint64_t>(std::upper_bound(starts, end, id) - starts);
+    // The last window whose first identity is not past the block's: most
+    // often the window being counted.
+    const auto known = static_cast<std::size_t>(std::min<std::uint64_t>(heapWindow.number, startsRoom));
+    if (id >= starts[known - 1]) {
+        return known;
+    }
+    return static_cast<std::uint64_t>(std::upper_bound(starts, starts + known, id) - starts);
 }
 
 // What the table keeps of each block handed out: its address, inverted, so
@@ -129,7 +134,7 @@ bool keep(void *block, std::size_t size, bool aligned)
     ++held;
     heap::add(heapWindow, size, false, heapWindow.number);
     if (recording) {
-        record.allocated(id, size);
+        record.allocated(size);
     }
     return true;
 }
@@ -300,6 +305,12 @@ void recordExit()
 void flushRecord()
 {
     record.flush();
+}
+
+void stopRecording()
+{
+    const std::lock_guard<std::mutex> lock(heapLock);
+    stopRecordingInChild();
 }
 
 void stopRecordingInChild()

@@ -142,62 +142,99 @@ bool parse(const std::string &line, std::uint64_t number, Annotation &annotation
 
 namespace record {
 
-void Writer::put(const char *bytes, std::size_t count)
+namespace {
+
+// The digits of a number, at `at`, two at a time; where they end.
+char *digits(char *at, std::uint64_t value)
 {
-    while (count > 0) {
-        const std::size_t room = std::min(count, buffer_.size() - used_);
-        std::memcpy(buffer_.data() + used_, bytes, room);
-        used_ += room;
-        bytes += room;
-        count -= room;
-        if (used_ == buffer_.size()) {
-            flush();
-        }
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
+    char reversed[20];
+    char *end = reversed + sizeof reversed;
+    char *first = end;
+    while (value >= 100) {
+        const auto pair = static_cast<std::size_t>(value % 100) * 2;
+        value /= 100;
+        *--first = pairs[pair + 1];
+        *--first = pairs[pair];
     }
+    if (value >= 10) {
+        const auto pair = static_cast<std::size_t>(value) * 2;
+        *--first = pairs[pair + 1];
+        *--first = pairs[pair];
+    } else {
+        *--first = static_cast<char>('0' + value);
+    }
+    const auto count = static_cast<std::size_t>(end - first);
+    std::memcpy(at, first, count);
+    return at + count;
 }
 
-void Writer::putNumber(std::uint64_t value)
+} // namespace
+
+// Room for the longest event but a line's text.
+char *Writer::room()
 {
-    std::array<char, 20> digits{};
-    std::size_t first = digits.size();
-    do {
-        digits.at(--first) = static_cast<char>('0' + (value % 10));
-        value /= 10;
-    } while (value != 0);
-    put(digits.data() + first, digits.size() - first);
+    if (buffer_.size() - used_ < 48) {
+        flush();
+    }
+    return buffer_.data() + used_;
 }
 
-void Writer::allocated(std::uint64_t id, std::uint64_t size)
+void Writer::done(const char *end)
 {
-    put("+", 1);
-    putNumber(id);
-    put(" ", 1);
-    putNumber(size);
-    put("\n", 1);
+    used_ = static_cast<std::size_t>(end - buffer_.data());
+}
+
+void Writer::allocated(std::uint64_t size)
+{
+    char *at = room();
+    *at++ = '+';
+    at = digits(at, size);
+    *at++ = '\n';
+    done(at);
 }
 
 void Writer::freed(std::uint64_t id)
 {
-    put("-", 1);
-    putNumber(id);
-    put("\n", 1);
+    char *at = room();
+    *at++ = '-';
+    at = digits(at, id);
+    *at++ = '\n';
+    done(at);
 }
 
 void Writer::lineBegan()
 {
-    put("L\n", 2);
+    char *at = room();
+    *at++ = 'L';
+    *at++ = '\n';
+    done(at);
 }
 
 void Writer::lineText(const char *text, std::size_t count)
 {
-    put("T ", 2);
-    put(text, std::min(count, textKept));
-    put("\n", 1);
+    count = std::min(count, textKept);
+    if (buffer_.size() - used_ < count + 3) {
+        flush();
+    }
+    char *at = buffer_.data() + used_;
+    *at++ = 'T';
+    *at++ = ' ';
+    std::memcpy(at, text, count);
+    at += count;
+    *at++ = '\n';
+    done(at);
 }
 
 void Writer::exited()
 {
-    put("X\n", 2);
+    char *at = room();
+    *at++ = 'X';
+    *at++ = '\n';
+    done(at);
 }
 
 void Writer::flush()
@@ -246,14 +283,12 @@ bool Reader::next(Event &event)
     event.kind = static_cast<Kind>(line_[0]);
     const std::string rest = line_.substr(1);
     switch (event.kind) {
-    case Kind::allocated: {
-        const std::size_t space = rest.find(' ');
-        if (space == rest.npos || !readNumber(rest.substr(0, space), event.id) ||
-            !readNumber(rest.substr(space + 1), event.size)) {
+    case Kind::allocated:
+        if (!readNumber(rest, event.size)) {
             throw fault();
         }
+        event.id = ++allocated_;
         return true;
-    }
     case Kind::freed:
         if (!readNumber(rest, event.id)) {
             throw fault();

@@ -64,7 +64,7 @@ bool parse(const std::string &line, std::uint64_t number, Annotation &annotation
 namespace record {
 
 // The record is text, a line an event, as the annotator saw them in order:
-//   +ID SIZE   block ID allocated, SIZE bytes (IDs count from 1)
+//   +SIZE      a block of SIZE bytes allocated: block 1, 2, ... in order
 //   -ID        block ID freed
 //   L          a line of std::cout began: the window before it ends
 //   T TEXT     the text of the line that began last, its first bytes
@@ -78,6 +78,8 @@ constexpr std::size_t textKept = 256;
 
 enum class Kind : char { allocated = '+', freed = '-', line = 'L', text = 'T', exit = 'X' };
 
+// A block's ID is the count of blocks allocated up to it, which the reader
+// keeps.
 struct Event {
     Kind kind = Kind::exit;
     std::uint64_t id = 0;
@@ -94,7 +96,7 @@ public:
     // Constant, so that it is ready before any constructor allocates.
     constexpr explicit Writer(Out out) : out_(out) {}
 
-    void allocated(std::uint64_t id, std::uint64_t size);
+    void allocated(std::uint64_t size);
     void freed(std::uint64_t id);
     void lineBegan();
     void lineText(const char *text, std::size_t count);
@@ -105,8 +107,8 @@ public:
     void drop() { used_ = 0; }
 
 private:
-    void put(const char *bytes, std::size_t count);
-    void putNumber(std::uint64_t value);
+    char *room();
+    void done(const char *end);
 
     Out out_;
     std::array<char, 65536> buffer_{};
@@ -124,6 +126,7 @@ public:
 private:
     std::istream &in_;
     std::uint64_t lineNumber_ = 0;
+    std::uint64_t allocated_ = 0;
     std::string line_;
 };
 
