@@ -1,6 +1,8 @@
 # The reader of the case tables of tests/ (NAME.cases), for each table's
 # one reader in the file that registers its tests: the row is found once,
-# at configure time, and its test is given its fields.
+# at configure time, and its test is given its fields. A table changed
+# since then makes CTest stop before it runs any test (see
+# check_case_tables_when_testing).
 #
 # read_case_table(FILE PREFIX COLUMN...)
 # Reads FILE, whose rows are its lines that are neither empty nor comments
@@ -17,6 +19,8 @@ function(read_case_table file prefix)
     list(JOIN columns " | " shape)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
     file(READ ${file} text)
+    file(SHA256 ${file} hash)
+    set_property(DIRECTORY APPEND PROPERTY case_tables_read "${file}|${hash}")
     string(ASCII 31 separator)
     string(REPLACE ";" "${separator}" text "${text}")
     string(REPLACE "\r" "" text "${text}")
@@ -78,4 +82,43 @@ function(check_case_value where column value)
         list(JOIN allowed ", " allowed)
         message(FATAL_ERROR "${where}: the ${column} '${value}' is none of those allowed: ${allowed}")
     endif()
+endfunction()
+
+# Makes CTest stop before it runs any test, saying that configuring is due,
+# once a table read here is changed or gone: its tests were given its rows
+# as they were when configuring, and would pass or fail on those.
+# AGAIN is the command that configures again. CTest reads the check, a
+# file of this folder, as it reads the tests.
+#   check_case_tables_when_testing(AGAIN)
+function(check_case_tables_when_testing again)
+    get_property(read DIRECTORY PROPERTY case_tables_read)
+    set(tables "")
+    foreach(table IN LISTS read)
+        string(APPEND tables "\n    [==[${table}]==]")
+    endforeach()
+    string(CONFIGURE [[
+# Written when configuring, by tests/case_tables.cmake: each table read, and
+# its hash then.
+set(changed)
+foreach(table IN ITEMS@tables@)
+    string(REGEX REPLACE "[|][^|]*$" "" file "${table}")
+    string(REGEX REPLACE "^.*[|]" "" hash "${table}")
+    set(now)
+    if(EXISTS "${file}")
+        file(SHA256 "${file}" now)
+    endif()
+    if(NOT now STREQUAL hash)
+        list(APPEND changed "${file}")
+    endif()
+endforeach()
+if(changed)
+    list(JOIN changed ", " changed)
+    message(FATAL_ERROR " configuring is due: ${changed} changed since configuring, and the "
+        "tests hold its rows of then: configure again, with " [==[@again@]==] " (which "
+        "configures first), then run the tests")
+endif()
+]] text @ONLY)
+    set(check ${CMAKE_CURRENT_BINARY_DIR}/case_tables_current.cmake)
+    file(WRITE ${check} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${check})
 endfunction()

@@ -10,6 +10,9 @@ get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
 if(multi_config)
     string(APPEND build_command " --config $<CONFIG>")
 endif()
+# A build configures first, where a case table has changed.
+check_case_tables_when_testing("cmake --build ${build_folder}")
+
 get_property(tests DIRECTORY PROPERTY TESTS)
 foreach(test IN LISTS tests)
     get_test_property(${test} TIMEOUT timeout)
