@@ -254,13 +254,26 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
 
     # A program with an operator new of its own, linked as the playground
     # links its program, fails to link, and says why in a line of its own.
-    add_executable(probe_own_new_explained EXCLUDE_FROM_ALL probes/own_new.cpp)
-    target_link_libraries(probe_own_new_explained PRIVATE demo_options annotator)
-    set_target_properties(probe_own_new_explained PROPERTIES CXX_LINKER_LAUNCHER
-        "${CMAKE_COMMAND};-P;${PROJECT_SOURCE_DIR}/playground/link.cmake;--")
+    # The build compiles it; the test links it in a build folder of its own.
+    add_library(probe_own_new OBJECT probes/own_new.cpp)
+    target_link_libraries(probe_own_new PRIVATE demo_options annotator)
     if(CMAKE_GENERATOR MATCHES "Ninja|Makefiles")
-        add_test(NAME playground.own-operator-new COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR}
-            --config $<CONFIG> --target probe_own_new_explained)
+        set(configure -G ${CMAKE_GENERATOR} -DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
+            -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
+            "-DCMAKE_EXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}")
+        if(CMAKE_TOOLCHAIN_FILE)
+            list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE})
+        endif()
+        if(NOT multi_config)
+            list(APPEND configure -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE})
+        endif()
+        add_test(NAME playground.own-operator-new COMMAND ${CMAKE_COMMAND}
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/playground.own-operator-new
+            "-DOBJECTS=$<JOIN:$<TARGET_OBJECTS:probe_own_new>;$<TARGET_OBJECTS:annotator>,|>"
+            -DLIBRARIES=$<TARGET_FILE:heap_record>
+            "-DLINK_OPTIONS=$<JOIN:$<TARGET_PROPERTY:demo_options,INTERFACE_LINK_OPTIONS>,|>"
+            -DLAUNCHER=${PROJECT_SOURCE_DIR}/playground/link.cmake -DCONFIG=$<CONFIG>
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/link_objects.cmake -- ${configure})
         set_tests_properties(playground.own-operator-new PROPERTIES PASS_REGULAR_EXPRESSION
             "playground: the program defines its own operator new or delete, and so cannot be annotated")
     else()
