@@ -37,16 +37,16 @@ template <std::size_t N> void say(const char (&text)[N])
     say(text, N - 1);
 }
 
-// Gives std::cout the buffer below the annotator's that it writes to, as
-// it was, error state and all; a stream that throws on that state throws
+// Gives a stream the buffer below the annotator's that it writes to, as it
+// was, error state and all; a stream that throws on that state throws
 // after the state is set, and nothing here may throw.
-void giveBack(Lines &lines) noexcept
+void giveBack(std::ostream &stream, std::streambuf &ours, std::streambuf *below) noexcept
 {
     try {
-        if (std::cout.rdbuf() == &lines) {
-            const std::ios_base::iostate state = std::cout.rdstate();
-            std::cout.rdbuf(lines.below);
-            std::cout.clear(state);
+        if (stream.rdbuf() == &ours) {
+            const std::ios_base::iostate state = stream.rdstate();
+            stream.rdbuf(below);
+            stream.clear(state);
         }
     } catch (...) {
     }
@@ -58,6 +58,8 @@ void giveBack(Lines &lines) noexcept
 struct Parts {
     Lines first;
     Lines later;
+    ErrorLines errors;
+    ErrorLines log;
     Watch watch;
     std::ostream tie{&watch};
 };
@@ -98,7 +100,7 @@ private:
 
 Annotator::Annotator()
     : parts_(*new (room_) Parts), previousTie_(std::cout.tie(&parts_.tie)),
-      errors_(std::cerr.rdbuf())
+      errors_(&parts_.errors)
 {
     errorOut = system::duplicateError();
     const char *recordPath = std::getenv("HEAP_RECORD");
@@ -112,6 +114,8 @@ Annotator::Annotator()
         stopRecording();
     }
     parts_.first.below = std::cout.rdbuf(&parts_.first);
+    parts_.errors.below = std::cerr.rdbuf(&parts_.errors);
+    parts_.log.below = std::clog.rdbuf(&parts_.log);
     // A fork's child has one thread, the one that forked: a lock that
     // another held at the fork would stay held in the child, whose next
     // block or line would wait for ever. The fork waits for both, and each
@@ -142,6 +146,7 @@ Annotator::~Annotator()
     // run without annotations to show.
     Lines &current = std::cout.rdbuf() == &parts_.later ? parts_.later : parts_.first;
     if (!started_ && std::cout.tie() != &parts_.tie && std::cout.rdbuf() != &parts_.first) {
+        endErrorLine();
         say("[at exit] nothing annotated: std::cout was untied and given another buffer "
             "before its first output\n");
     } else if (current.below != nullptr) {
@@ -162,8 +167,10 @@ Annotator::~Annotator()
     }
     recordExit();
     untie();
-    giveBack(parts_.later);
-    giveBack(parts_.first);
+    giveBack(std::cout, parts_.later, parts_.later.below);
+    giveBack(std::cout, parts_.first, parts_.first.below);
+    giveBack(std::clog, parts_.log, parts_.log.below);
+    giveBack(std::cerr, parts_.errors, parts_.errors.below);
 }
 
 // Both at once, whatever order the threads that hold one take the other

@@ -24,6 +24,9 @@ bool closed = false;
 // The first bytes of the line being written, for the record.
 std::array<char, heap::record::textKept> text{};
 std::size_t textLength = 0;
+// Whether std::cerr's or std::clog's text, written since std::cout's last,
+// was left without a line end.
+bool errorLineOpen = false;
 
 // Set while a thread hands characters to a buffer below the annotator's: a
 // buffer of the program's that writes into the annotator's own (a tee of
@@ -38,6 +41,7 @@ thread_local bool passing = false;
 traits::int_type put(std::streambuf &to, char ch)
 {
     const Passing down;
+    errorLineOpen = false;
     const traits::int_type written = to.sputc(ch);
     if (closed || traits::eq_int_type(written, traits::eof())) {
         return written;
@@ -138,6 +142,39 @@ int Watch::sync()
     return 0;
 }
 
+ErrorLines::int_type ErrorLines::overflow(int_type ch)
+{
+    if (traits_type::eq_int_type(ch, traits_type::eof())) {
+        return traits_type::not_eof(ch);
+    }
+    const char character = traits_type::to_char_type(ch);
+    return xsputn(&character, 1) == 1 ? ch : traits_type::eof();
+}
+
+std::streamsize ErrorLines::xsputn(const char *characters, std::streamsize count)
+{
+    const Down down;
+    const std::streamsize written = below->sputn(characters, count);
+    if (written > 0) {
+        errorLineOpen = characters[written - 1] != '\n';
+    }
+    return written;
+}
+
+int ErrorLines::sync()
+{
+    const Down down;
+    return below->pubsync();
+}
+
+void endErrorLine()
+{
+    if (errorLineOpen) {
+        annotateBreak();
+        errorLineOpen = false;
+    }
+}
+
 LinesClosed closeLines(const heap::Window &atExit, bool quiet)
 {
     const LinesClosed said{last != traits::eof(), line.number};
@@ -146,6 +183,8 @@ LinesClosed closeLines(const heap::Window &atExit, bool quiet)
             recordLineText(text.data(), textLength);
             annotateBreak();
             annotate(false, line);
+        } else {
+            endErrorLine();
         }
         annotate(true, atExit);
     }

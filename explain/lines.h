@@ -33,6 +33,24 @@ protected:
     int sync() override;
 };
 
+// Stands between std::cerr or std::clog and the buffer below, passing every
+// character on, and notes whether the program's text there was left
+// without a line end after std::cout's last: the annotation at exit then
+// starts a line of its own.
+class ErrorLines final : public std::streambuf {
+public:
+    std::streambuf *below = nullptr;
+
+protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char *text, std::streamsize count) override;
+    int sync() override;
+};
+
+// With lineLock held: a line end where the program's text on standard
+// error was left without one, before the annotator writes there at exit.
+void endErrorLine();
+
 // At exit, with lineLock held: the last line's annotation, if it was left
 // without a line end (on a line of its own), then the one at exit, unless
 // `quiet`; from then on the buffers only pass characters on. Says whether

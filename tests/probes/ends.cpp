@@ -1,7 +1,7 @@
 // What a learner's program may do at its ends and with its own files, run
 // with and without the annotator: an exception caught from std::cout, a
-// stream used after main, standard error made wide, buffered, reopened, or
-// closed at start.
+// stream used or tied after main, standard error made wide, buffered,
+// reopened, closed at start, or left without a line end.
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -24,6 +24,30 @@ struct AtEnd {
 
     void (*run)() = nullptr;
 };
+
+// Destroyed after every object of the program's and after the annotator's
+// end, as a runtime's own object would be: it says what std::cout is tied
+// to then.
+struct Last {
+    Last() = default;
+    Last(const Last &) = delete;
+    Last &operator=(const Last &) = delete;
+    ~Last()
+    {
+        if (sayTie) {
+            std::cout << (std::cout.tie() == &std::clog ? "tied to std::clog at the end\n"
+                                                        : "not tied to std::clog at the end\n");
+        }
+    }
+
+    std::ios_base::Init streams;
+    bool sayTie = false;
+};
+#if defined(__GNUC__)
+Last last __attribute__((init_priority(101)));
+#else
+Last last;
+#endif
 
 // A stream over std::cout's buffer, made before main and destroyed after
 // the global below, which writes to it.
@@ -85,6 +109,13 @@ int main(int argc, char **argv)
         std::fputs("a message of the program's\n", log);
         std::cout << "a line\n";
         std::fclose(log);
+    } else if (name == "error-line-open") {
+        std::cout << "a line\n";
+        std::cerr << "done.";
+    } else if (name == "tie-after-main") {
+        std::cout << "a line\n";
+        last.sayTie = true;
+        atEnd.run = [] { std::cout.tie(&std::clog); };
     } else {
         return usage(name);
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -201,6 +202,25 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         reuse();
     } else if (name == "aligned-arrays") {
         alignedArrays();
+    } else if (name == "twelve") {
+        // As many blocks as a line lists, and no more.
+        std::array<std::unique_ptr<int>, 12> held;
+        for (auto &each : held) {
+            each = std::make_unique<int>(1);
+        }
+        std::cout << "12 ints taken\n";
+        for (auto &each : held) {
+            each.reset();
+        }
+        std::cout << "and freed\n";
+    } else if (name == "byte-ff") {
+        // A byte 0xFF within a line is a character like any other, not the
+        // end of the stream: the block stands under the next line.
+        std::cout << '\xff';
+        auto number = std::make_unique<int>(1);
+        std::cout << " after a byte 0xFF\n";
+        number.reset();
+        std::cout << "and freed\n";
     } else if (name == "nothrow-handler-throws") {
         // The nothrow forms give null whatever the new handler throws.
         std::set_new_handler([] { throw 42; });

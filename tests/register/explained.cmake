@@ -327,4 +327,14 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
             add_left_out_test(${name} "${run_left_out}")
         endif()
     endforeach()
+    # Forks while another thread writes lines: every child ends, and the
+    # parent too, within the suite's time limit.
+    if(NOT "posix" IN_LIST annotated_probes)
+        add_left_out_test(annotated.forks-while-writing "the posix probe needs a POSIX system")
+    elseif(run_left_out STREQUAL "")
+        add_program_test(annotated.forks-while-writing ${emulator}
+            $<TARGET_FILE:probe_posix_explained> forks-while-writing)
+    else()
+        add_left_out_test(annotated.forks-while-writing "${run_left_out}")
+    endif()
 endif()
