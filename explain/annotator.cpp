@@ -99,8 +99,7 @@ private:
 };
 
 Annotator::Annotator()
-    : parts_(*new (room_) Parts), previousTie_(std::cout.tie(&parts_.tie)),
-      errors_(&parts_.errors)
+    : parts_(*new (room_) Parts), previousTie_(std::cout.tie(&parts_.tie)), errors_(&parts_.errors)
 {
     errorOut = system::duplicateError();
     const char *recordPath = std::getenv("HEAP_RECORD");
