@@ -88,7 +88,7 @@ private:
     static void unlockBoth();
     static void childUnlockBoth();
     void untie() noexcept;
-    bool libraryBuffered() const;
+    [[nodiscard]] bool libraryBuffered() const;
 
     std::ios_base::Init streams_;
     alignas(Parts) unsigned char room_[sizeof(Parts)]{};

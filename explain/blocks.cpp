@@ -38,7 +38,8 @@ std::uint64_t windowOf(std::uint64_t id)
 {
     // The last window whose first identity is not past the block's: most
     // often the window being counted.
-    const auto known = static_cast<std::size_t>(std::min<std::uint64_t>(heapWindow.number, startsRoom));
+    const auto known =
+        static_cast<std::size_t>(std::min<std::uint64_t>(heapWindow.number, startsRoom));
     if (id >= starts[known - 1]) {
         return known;
     }

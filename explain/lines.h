@@ -19,7 +19,7 @@ public:
 
 protected:
     int_type overflow(int_type ch) override;
-    std::streamsize xsputn(const char *text, std::streamsize count) override;
+    std::streamsize xsputn(const char *characters, std::streamsize count) override;
     int sync() override;
     pos_type seekoff(off_type offset, std::ios_base::seekdir from,
                      std::ios_base::openmode which) override;
@@ -43,7 +43,7 @@ public:
 
 protected:
     int_type overflow(int_type ch) override;
-    std::streamsize xsputn(const char *text, std::streamsize count) override;
+    std::streamsize xsputn(const char *characters, std::streamsize count) override;
     int sync() override;
 };
 

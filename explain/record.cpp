@@ -27,36 +27,36 @@ std::size_t format(char (&text)[annotationRoom], bool atExit, const Window &wind
     using ull = unsigned long long;
     const char *label = atExit ? exitLabel : lineLabel;
     std::size_t length = 0;
-    const auto add = [&](const char *form, auto... values) {
+    const auto append = [&](const char *form, auto... values) {
         const int written = std::snprintf(text + length, sizeof text - length, form, values...);
         if (written > 0) {
             length = std::min(length + static_cast<std::size_t>(written), sizeof text - 1);
         }
     };
     if (window.counts == Counts{}) {
-        add("%suntouched\n", label);
+        append("%suntouched\n", label);
         return length;
     }
     std::array<const char *, 4> plural{};
     for (std::size_t i = 0; i < plural.size(); ++i) {
         plural.at(i) = window.counts.at(i) == 1 ? " " : "s";
     }
-    add("%sallocated %3llu block%s %5llu byte%s   freed %3llu block%s %5llu byte%s  ", label,
-        static_cast<ull>(window.counts[0]), plural[0], static_cast<ull>(window.counts[1]),
-        plural[1], static_cast<ull>(window.counts[2]), plural[2],
-        static_cast<ull>(window.counts[3]), plural[3]);
+    append("%sallocated %3llu block%s %5llu byte%s   freed %3llu block%s %5llu byte%s  ", label,
+           static_cast<ull>(window.counts[0]), plural[0], static_cast<ull>(window.counts[1]),
+           plural[1], static_cast<ull>(window.counts[2]), plural[2],
+           static_cast<ull>(window.counts[3]), plural[3]);
     const std::uint64_t seen = window.counts[0] + window.counts[2];
     for (std::size_t i = 0; i < std::min<std::uint64_t>(seen, listed); ++i) {
         const Listed &block = window.blocks.at(i);
-        add(" %c%llu", block.freed ? '-' : '+', static_cast<ull>(block.bytes));
+        append(" %c%llu", block.freed ? '-' : '+', static_cast<ull>(block.bytes));
         if (block.freed && block.from != window.number) {
-            add("@%llu", static_cast<ull>(block.from));
+            append("@%llu", static_cast<ull>(block.from));
         }
     }
     if (seen > listed) {
-        add(" and %llu more", static_cast<ull>(seen - listed));
+        append(" and %llu more", static_cast<ull>(seen - listed));
     }
-    add("\n");
+    append("%s", "\n");
     return length;
 }
 
@@ -70,7 +70,8 @@ bool startsWith(const std::string &text, const char *start)
 // A number of decimal digits alone, or false.
 bool readNumber(const std::string &word, std::uint64_t &value)
 {
-    if (word.empty() || word.size() > 19 || word.find_first_not_of("0123456789") != word.npos) {
+    if (word.empty() || word.size() > 19 ||
+        word.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     value = std::stoull(word);
@@ -95,8 +96,10 @@ bool readList(std::istringstream &words, Annotation &annotation)
         block.freed = word[0] == '-';
         block.from = window.number;
         if ((word[0] != '+' && word[0] != '-') || count == listed ||
-            !readNumber(word.substr(1, at == word.npos ? word.npos : at - 1), block.bytes) ||
-            (at != word.npos && (!block.freed || !readNumber(word.substr(at + 1), block.from)))) {
+            !readNumber(word.substr(1, at == std::string::npos ? std::string::npos : at - 1),
+                        block.bytes) ||
+            (at != std::string::npos &&
+             (!block.freed || !readNumber(word.substr(at + 1), block.from)))) {
             return false;
         }
         window.blocks.at(count++) = block;

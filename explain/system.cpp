@@ -46,7 +46,9 @@ void closeDescriptor(int descriptor)
 }
 
 // Windows has no fork.
-void onFork(void (* /*prepare*/)(), void (* /*parent*/)(), void (* /*child*/)()) {}
+void onFork(void (* /*prepare*/)(), void (* /*parent*/)(), void (* /*child*/)())
+{
+}
 
 } // namespace explain::system
 

@@ -251,11 +251,13 @@ int streamCase(const std::string &name)
     } else if (name == "unjoined") {
         std::cout << "a line, then a thread never joined\n";
         const std::thread unjoined([] {});
-    } else if (name == "printf-unsynchronised") {
+    } else if (name == "printf-unsynchronised" || name == "printf-unflushed") {
         std::ios::sync_with_stdio(false);
         std::cout << "1\n";
         std::printf("2\n");
-        std::fflush(stdout);
+        if (name == "printf-unsynchronised") {
+            std::fflush(stdout);
+        }
         std::cout << "3\n";
     } else if (name == "tellp") {
         std::cout << "hello\n";
