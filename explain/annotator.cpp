@@ -1,11 +1,6 @@
-// Writes, under every line of standard output, what the heap saw between
-// the first character of the line before (or the start) and the line's own
-// first one, in all and block by block: the programs write each step's
-// heading after the step. What the last line's printing and the end of the
-// program free follows it, at exit, after every static object is
-// destroyed. Counting starts with the process, so a static object's
-// storage, taken before main, counts under the first line. With
-// HEAP_RECORD naming a file, the record of every block goes there too.
+// Starts and ends the annotator: under every line of std::cout, what the
+// heap saw since the line before began; at exit, after every static object
+// is destroyed, what came after.
 #include "annotator.h"
 #include "lines.h"
 #include "system.h"
@@ -64,16 +59,10 @@ struct Parts {
     std::ostream tie{&watch};
 };
 
-// Two buffers: one that std::cout gets at once, over the buffer it has, and
-// one that takes its place at an output of std::cout if by then the
-// standard streams were given buffers of their own, std::cerr's too: by the
-// library (GNU's sync_with_stdio(false), before the first output or after
-// it), the first time only. A buffer that the program gives std::cout
-// alone, to capture its text, is not annotated. From the start to the end
-// std::cout is tied to a stream of the annotator's, which every output
-// flushes first. Constructed after the platform layer's static object,
-// which gives the standard streams their buffers, and before the
-// program's, so that its end, the exit step, comes after theirs.
+// std::cout gets a buffer of the annotator's over its own, and a second
+// one over the library's if the library gives the streams new buffers
+// (GNU's sync_with_stdio(false)). Made after the platform layer's static
+// and before the program's, so that its end comes after theirs.
 class Annotator {
 public:
     Annotator();
