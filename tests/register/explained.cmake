@@ -316,6 +316,9 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         set(probe ${annotated_${row}_probe})
         if(NOT probe IN_LIST annotated_probes)
             add_left_out_test(${name} "the ${probe} probe needs a POSIX system")
+        elseif(DEMOS_SANITIZE AND case STREQUAL "nothrow-handler-throws")
+            # It asks for more than there is, on purpose.
+            add_left_out_test(${name} "the sanitizers' allocator reports a request it cannot meet")
         elseif(run_left_out STREQUAL "")
             add_program_test(${name} ${CMAKE_COMMAND} -DCASE=${case} "-DWHERE=${where}"
                 "-DPLAIN=${annotated_${row}_plain}" "-DOUTPUT=${annotated_${row}_output}"
