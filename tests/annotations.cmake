@@ -1,6 +1,6 @@
-# The one reader of the annotations' lists of blocks, for the script that
-# checks the annotations (explain.cmake) and the one that checks what is
-# drawn from them (picture.cmake).
+# The reader of the annotations' lists of blocks for the script that checks
+# what is drawn from them (picture.cmake); heap_check reads them for every
+# other test.
 #
 # read_block(ROW WORD) reads one word of the list of annotation ROW, the
 # one under line ROW: +N, a block of N bytes allocated, kept in live_ROW,

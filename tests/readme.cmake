@@ -1,39 +1,29 @@
 # Usage: cmake -DREADME=FILE -DEXPECTED_DIR=DIR -DPROGRAMS=NAME[,NAME...] -P readme.cmake
 #        cmake -DREADME=FILE -DWORK_DIR=DIR -P readme.cmake -- NAME[ with LIBRARY]=COMMAND...
 #
-# Checks README's copies of what the programs print. A copy is a fenced
-# block whose label, the last line before the fence, names the program in
-# backticks:
+# Checks README's copies of what the programs print, byte for byte, reading
+# no annotation: that is heap_check's (heap_check readme). A copy is a
+# fenced block whose label, the last line before the fence, names the
+# program in backticks:
 #   `NAME` (N bytes):             the text in DIR/NAME.txt, N bytes long;
 #   `NAME_explained`, ...:        what the explained program prints, with
 #                                 both streams in one file;
 #   `NAME_explained` with LIBRARY, ...: the same, built with that library.
 # The first form checks the plain copies: every program of the list must have
-# one, or else an explained copy, whose lines but the annotator's ([heap] and
-# [at exit]) are then its plain copy. It also checks README's list of the
-# programs, the items of its first list that open with a name in backticks and
-# a colon (- `NAME`: ...): they must be the programs of the list, in its
-# order; and wherever it says how many programs there are ("Three console
-# programs", "the three explained programs"), that number too. And it checks
-# README's tables of steps against the explained copies. A table of steps is
-# one whose first header cell names a program:
-#   | step of `NAME` | under the line | ...
-# and the second cell of each of its rows holds "`LINE`: COUNT" items,
-# separated by "; ". LINE is the start of one line of NAME's explained copy,
-# or "[at exit]"; COUNT is "untouched", or "N allocated", "N freed" or both
-# ("N allocated, N freed"), each N with " (B bytes)" or without, and must be
-# what the copy's annotation under that line says; its other cells hold no
-# number outside code and links. It also checks that README shows each
-# program's picture, ](pictures/NAME.svg); that each run of blocks its prose
-# quotes, such as `+16 -8`, stands in an annotation of the copy nearest
-# before it; and that each ```cpp block, labelled with a file's name in
-# backticks, is an excerpt of that file: consecutive lines of it, less their
-# indents and a comment at the end, the last perhaps cut before a "<<" of
-# its statement. The second form checks the
-# explained copies of the programs whose commands follow "--" (each
+# one, or else an explained copy, whose text heap_check checks. It also
+# checks README's list of the programs, the items of its first list that
+# open with a name in backticks and a colon (- `NAME`: ...): they must be
+# the programs of the list, in its order; and wherever it says how many
+# programs there are ("Three console programs", "the three explained
+# programs"), that number too. It also checks that README shows each
+# program's picture, ](pictures/NAME.svg); and that each ```cpp block,
+# labelled with a file's name in backticks, is an excerpt of that file:
+# consecutive lines of it, less their indents and a comment at the end, the
+# last perhaps cut before a "<<" of its statement. The second form checks
+# the explained copies of the programs whose commands follow "--" (each
 # NAME=COMMAND, or NAME with LIBRARY=COMMAND for the copy of that label, the
-# command's words joined by "|"), each run in a folder of this run's own under
-# DIR. A failure names the copy and its first line that differs.
+# command's words joined by "|"), each run in a folder of this run's own
+# under DIR. A failure names the copy and its first line that differs.
 cmake_minimum_required(VERSION 3.18)
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
 if(NOT README OR NOT ((EXPECTED_DIR AND PROGRAMS) OR (WORK_DIR AND command)))
@@ -87,7 +77,6 @@ while(TRUE)
         break()
     endif()
     string(SUBSTRING "${text}" 0 ${open} before)
-    set(prose_${count} "${before}")
     string(REGEX REPLACE "\n+$" "" before "${before}")
     string(FIND "${before}" "\n" label_start REVERSE)
     math(EXPR label_start "${label_start} + 1")
@@ -110,8 +99,6 @@ while(TRUE)
     set(body_${count} "${body}")
     set(info_${count} "${info}")
 endwhile()
-# The prose after the last block (prose_N follows block N; prose_0, the first).
-set(prose_${count} "${text}")
 
 # Finds the block whose label starts with `NAME` followed by TAIL (a
 # regular expression); sets FOUND to its number, or to 0.
@@ -165,78 +152,29 @@ endif()
 set(checked 0)
 foreach(program IN LISTS programs)
     find_block(${program} " \\(([0-9]+) bytes\\):$" n)
-    set(said_size "")
-    if(NOT n EQUAL 0)
-        set(said_size "${CMAKE_MATCH_1}")
-        set(copy "${body_${n}}")
-    else()
-        # Its explained copy then, without the annotator's lines, which
-        # start with [heap] or [at exit].
-        find_block(${program}_explained "," n)
-        string(REGEX REPLACE "\n\\[(heap|at exit)\\][^\n]*" "" copy "\n${body_${n}}")
-        string(SUBSTRING "${copy}" 1 -1 copy)
-    endif()
-    set(expected "${EXPECTED_DIR}/${program}.txt")
     if(n EQUAL 0)
-        fail("README has no copy of ${program}'s output: a block labelled '`${program}` (N bytes):', or '`${program}_explained`, ...'")
+        find_block(${program}_explained "," explained)
+        if(explained EQUAL 0)
+            fail("README has no copy of ${program}'s output: a block labelled '`${program}` (N bytes):', or '`${program}_explained`, ...'")
+        endif()
         continue()
     endif()
+    set(said_size "${CMAKE_MATCH_1}")
+    set(expected "${EXPECTED_DIR}/${program}.txt")
     if(NOT EXISTS "${expected}")
         fail("there is no ${expected} to check README's copy of ${program}'s output against")
         continue()
     endif()
     file(READ "${expected}" want)
     string(LENGTH "${want}" size)
-    if(NOT said_size STREQUAL "" AND NOT said_size EQUAL size)
+    if(NOT said_size EQUAL size)
         fail("README says ${program} prints ${said_size} bytes; ${expected} holds ${size}")
     endif()
-    first_difference("${want}" "${copy}" where)
+    first_difference("${want}" "${body_${n}}" where)
     if(NOT where STREQUAL "")
         fail("README's copy of ${program}'s output: ${where} ${expected}")
     endif()
     math(EXPR checked "${checked} + 1")
-endforeach()
-
-# Calls FUNCTION(LINE) for each line of TEXT, without its newline.
-macro(for_each_line text function)
-    set(rest "${text}")
-    while(NOT rest STREQUAL "")
-        string(FIND "${rest}" "\n" end)
-        if(end EQUAL -1)
-            set(each_line "${rest}")
-            set(rest "")
-        else()
-            string(SUBSTRING "${rest}" 0 ${end} each_line)
-            math(EXPR end "${end} + 1")
-            string(SUBSTRING "${rest}" ${end} -1 rest)
-        endif()
-        cmake_language(CALL ${function} "${each_line}")
-    endwhile()
-endmacro()
-
-include(${CMAKE_CURRENT_LIST_DIR}/readme_tables.cmake)
-
-# The heap's blocks that README's prose quotes, such as `+16 -8` or `-16@3`,
-# each as it stands in an annotation of the copy nearest before the quote,
-# the one the prose is about.
-set(annotations "")
-set(block "[-+][0-9]+(@[0-9]+)?")
-foreach(n RANGE 0 ${count})
-    if(n GREATER 0)
-        string(REGEX MATCHALL "\n\\[(heap|at exit)\\][^\n]*" lines "\n${body_${n}}")
-        if(lines)
-            list(JOIN lines " \n" annotations)
-            string(APPEND annotations " ")
-        endif()
-    endif()
-    string(REGEX MATCHALL "`${block}( ${block})*`" quoted "${prose_${n}}")
-    foreach(blocks IN LISTS quoted)
-        string(REPLACE "`" "" blocks "${blocks}")
-        string(FIND "${annotations}" " ${blocks} " at)
-        if(at EQUAL -1)
-            fail("README quotes the blocks `${blocks}`, which no annotation of the copy before the quote holds")
-        endif()
-    endforeach()
 endforeach()
 
 # Each ```cpp block is an excerpt of the file its label names in backticks:
@@ -313,4 +251,4 @@ set(list_said "")
 if(programs)
     set(list_said ", and its list names the ${count_of_programs} programs")
 endif()
-message("ok: the copies in ${README} (${checked}) are what the programs print${list_said}, and the ${counts_checked} counts of its tables of steps what the copies say")
+message("ok: the copies in ${README} (${checked}) are what the programs print${list_said}")

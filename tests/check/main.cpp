@@ -11,7 +11,10 @@ int main(int argc, char **argv)
     const struct {
         const char *name;
         int (*run)(const Arguments &);
-    } commands[] = {{"annotations", checkAnnotations}, {"picture", checkPicture}};
+    } commands[] = {{"annotations", checkAnnotations},
+                    {"picture", checkPicture},
+                    {"readme", checkReadme},
+                    {"traced", checkTraced}};
     if (argc >= 2) {
         for (const auto &command : commands) {
             if (std::strcmp(argv[1], command.name) == 0) {
@@ -24,6 +27,6 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::cerr << "usage: heap_check annotations|picture ARG...\n";
+    std::cerr << "usage: heap_check annotations|picture|readme|traced ARG...\n";
     return 2;
 }

@@ -39,14 +39,15 @@ endforeach()
 
 # The explained programs (DEMOS_EXPLAIN): the same text on standard output,
 # and under each line an annotation on standard error, which explain.cmake
-# reads against the table in explain.cases. Two probes, linked with the
-# annotator, take known amounts from the heap before known lines, so that
-# their whole standard error is known: one completes, and one runs out of
-# storage in the middle of a line, where "out of memory" must be the last
-# word.
+# has heap_check read against the table in explain.cases and the record.
+# Two probes, linked with the annotator, take known amounts from the heap
+# before known lines, so that their whole standard error is known: one
+# completes, and one runs out of storage in the middle of a line, where
+# "out of memory" must be the last word.
 if(DEMOS_EXPLAIN)
     # The reader of annotations, records and pictures that the scripts run.
-    add_executable(heap_check check/main.cpp check/annotations.cpp check/picture.cpp)
+    add_executable(heap_check check/main.cpp check/text.cpp check/windows.cpp
+        check/annotations.cpp check/picture.cpp check/readme.cpp check/traced.cpp)
     target_link_libraries(heap_check PRIVATE demo_options heap_record)
     # Valgrind runs programs of this machine, dynamically linked, with the
     # library's allocator.
@@ -69,6 +70,7 @@ if(DEMOS_EXPLAIN)
             add_left_out_test(explain.${demo} "${explain_left_out_${demo}}")
         elseif(run_left_out STREQUAL "")
             add_program_test(explain.${demo} ${CMAKE_COMMAND} ${explain_args_${demo}}
+                "-DCHECK=${emulator_piped}$<TARGET_FILE:heap_check>"
                 -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/explain.${demo}
                 -P ${CMAKE_CURRENT_SOURCE_DIR}/explain.cmake -- ${emulator} ${program})
         else()
@@ -85,12 +87,13 @@ if(DEMOS_EXPLAIN)
             add_left_out_test(output_by_line.${demo}_explained "${faults_left_out}")
         endif()
         # A count of its own: the plain program's calls of operator new
-        # and delete, as valgrind logs them, are the blocks the annotations
-        # list, one by one.
+        # and delete, as valgrind logs them, are the blocks of the explained
+        # build's record, one by one.
         if(NOT traced_left_out STREQUAL "")
             add_left_out_test(traced.${demo} "${traced_left_out}")
         else()
             add_program_test(traced.${demo} ${CMAKE_COMMAND} "-DOBJCOPY=${CMAKE_OBJCOPY}"
+                -DCHECK=$<TARGET_FILE:heap_check>
                 -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/traced.${demo}
                 -P ${CMAKE_CURRENT_SOURCE_DIR}/traced.cmake -- ${VALGRIND}
                 $<TARGET_FILE:${demo}> ${program})

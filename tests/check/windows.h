@@ -1,0 +1,33 @@
+// The windows of a run rebuilt from its record, every block known by its
+// identity, against which the text under each line is checked.
+#ifndef TESTS_CHECK_WINDOWS_H
+#define TESTS_CHECK_WINDOWS_H
+
+#include "record.h"
+#include "text.h"
+
+#include <string>
+#include <vector>
+
+struct Rebuilt {
+    // One under each line, then the one at exit.
+    std::vector<heap::Window> windows;
+    // Each line's text as the record keeps it, its first bytes.
+    std::vector<std::string> texts;
+};
+
+// Reads the record at PATH. A fault of the record itself (an event after
+// the exit step, a block freed twice or never allocated, a line without its
+// text, no exit step, a block never freed) is added to FAILURES; false
+// where what it gives cannot be compared.
+bool rebuild(const std::string &path, Rebuilt &rebuilt, Failures &failures);
+
+// The text under a line, or at exit, without its line end.
+std::string formatted(bool atExit, const heap::Window &window);
+
+// Each of NOTES, the text under each line then at exit, must be what
+// heap::format gives for its window.
+void checkAgainst(const Rebuilt &rebuilt, const std::vector<std::string> &notes,
+                  Failures &failures);
+
+#endif
