@@ -135,8 +135,12 @@ Annotator::~Annotator()
     Lines &current = std::cout.rdbuf() == &parts_.later ? parts_.later : parts_.first;
     if (!started_ && std::cout.tie() != &parts_.tie && std::cout.rdbuf() != &parts_.first) {
         endErrorLine();
-        say("[at exit] nothing annotated: std::cout was untied and given another buffer "
-            "before its first output\n");
+        char text[160];
+        const int length = std::snprintf(text, sizeof text,
+                                         "%snothing annotated: std::cout was untied and given "
+                                         "another buffer before its first output\n",
+                                         heap::exitLabel);
+        say(text, static_cast<std::size_t>(length));
     } else if (current.below != nullptr) {
         const Passing down;
         current.below->pubsync();
@@ -147,10 +151,11 @@ Annotator::~Annotator()
     // left the annotator at the next line.
     if (closed.anyLine && parts_.later.below == nullptr && libraryBuffered()) {
         char text[160];
-        const int length = std::snprintf(text, sizeof text,
-                                         "[at exit] from line %llu on, lines were not annotated: "
-                                         "std::cout was untied and given another buffer\n",
-                                         static_cast<unsigned long long>(closed.lastLine) + 1);
+        const int length =
+            std::snprintf(text, sizeof text,
+                          "%sfrom line %llu on, lines were not annotated: "
+                          "std::cout was untied and given another buffer\n",
+                          heap::exitLabel, static_cast<unsigned long long>(closed.lastLine) + 1);
         say(text, static_cast<std::size_t>(length));
     }
     recordExit();

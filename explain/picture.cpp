@@ -11,6 +11,8 @@
 //
 // The picture depends on the annotations alone, its coordinates are whole
 // pixels, and so a run gives the same bytes wherever it is drawn.
+#include "record.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -153,8 +155,8 @@ Heap read(const std::string &path)
             line.pop_back();
         }
         const std::string where = path + ":" + std::to_string(lineNumber);
-        const bool atExit = startsWith(line, "[at exit] ");
-        if (!atExit && !startsWith(line, "[heap]    ")) {
+        const bool atExit = startsWith(line, heap::exitLabel);
+        if (!atExit && !startsWith(line, heap::lineLabel)) {
             before = line;
             continue;
         }
@@ -165,11 +167,11 @@ Heap read(const std::string &path)
         row.line = atExit ? std::string() : before;
         before.clear();
         // Words in place of the counts are shown as they are said.
-        if (!readCounts(line.substr(10), row, where)) {
+        if (!readCounts(line.substr(heap::labelWidth), row, where)) {
             heap.said.push_back(
                 (atExit ? std::string("At exit: ")
                         : "Under line " + std::to_string(heap.rows.size() + 1) + ": ") +
-                line.substr(10));
+                line.substr(heap::labelWidth));
         }
         heap.exited = atExit;
         heap.rows.push_back(row);

@@ -15,10 +15,10 @@
 # - the explained build's standard error is the row's annotations
 #   ("nothing" for none), followed by all that the plain build wrote there.
 # In the row, \n is a newline, and "*" stands for any text within a line:
-# an annotation written "[heap]    *" or "[at exit] *" for any one
-# annotation with that label (what the library takes to start and end a
-# thread), and one ending "   * and K more" for any first blocks of a list
-# cut short, whose order the threads choose. CMake reads
+# an annotation written as its label and "*" for any one annotation with
+# that label (what the library takes to start and end a thread), and one
+# ending "   * and K more" for any first blocks of a list cut short, whose
+# order the threads choose. CMake reads
 # a CR LF, which a Windows program writes, as a newline: the line ends are
 # the output tests' to check, not these.
 cmake_minimum_required(VERSION 3.18)

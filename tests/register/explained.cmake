@@ -125,20 +125,18 @@ those 28 bytes, and both blocks freed
 
 before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept until main ends
 ")
-    file(CONFIGURE OUTPUT ${expected_dir}/probe_explained.errors.txt NEWLINE_STYLE ${line_ends}
-        CONTENT
-"[heap]    untouched
-[heap]    allocated   1 block    100 bytes   freed   0 blocks     0 bytes   +100
-[heap]    allocated   1 block     28 bytes   freed   2 blocks   128 bytes   +28 -100@2 -28
-[heap]    allocated   2 blocks    65 bytes   freed   2 blocks    65 bytes   +64 +1 -64 -1
-[heap]    allocated   1 block     40 bytes   freed   0 blocks     0 bytes   +40
-[at exit] allocated   0 blocks     0 bytes   freed   1 block     40 bytes   -40@5
-")
     # Cut short: no line end at the end, which file(CONFIGURE) would add.
     file(WRITE ${expected_dir}/probe_explained_exhausted.txt
         "without a handler: null, std::bad_alloc\ncut short")
-    file(CONFIGURE OUTPUT ${expected_dir}/probe_explained_exhausted.errors.txt
-        NEWLINE_STYLE ${line_ends} CONTENT "[heap]    untouched\nout of memory\n")
+    # Their standard error, and probe_forms', as the annotator writes it, is
+    # kept in tests/probes/NAME.errors.txt, given here the programs' line ends.
+    foreach(probe explained explained_exhausted forms)
+        set(errors ${CMAKE_CURRENT_SOURCE_DIR}/probes/${probe}.errors.txt)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${errors})
+        file(READ ${errors} errors)
+        file(CONFIGURE OUTPUT ${expected_dir}/probe_${probe}.errors.txt NEWLINE_STYLE ${line_ends}
+            CONTENT "${errors}")
+    endforeach()
     add_program_output_test(probe_explained ${expected_dir}/probe_explained.txt
         ERRORS ${expected_dir}/probe_explained.errors.txt)
     add_program_output_test(probe_explained_exhausted ${expected_dir}/probe_explained_exhausted.txt
@@ -150,7 +148,6 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
     add_executable(probe_forms probes/forms.cpp)
     target_link_libraries(probe_forms PRIVATE demo_options annotator)
     set(text "")
-    set(errors "")
     foreach(forms "new(n), delete(p)" "new(n), delete(p, n)" "new[](n), delete[](p)"
             "new[](n), delete[](p, n)" "new(n, a), delete(p, a)" "new(n, a), delete(p, n, a)"
             "new[](n, a), delete[](p, a)" "new[](n, a), delete[](p, n, a)")
@@ -164,14 +161,8 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
             "times null; null deleted\n")
     endforeach()
     string(APPEND text "half the address space, so aligned: std::bad_alloc, nothrow null\n")
-    string(REPEAT
-        "[heap]    allocated   1 block     40 bytes   freed   1 block     40 bytes   +40 -40\n" 12
-        errors)
-    string(APPEND errors "[heap]    untouched\n")
     file(CONFIGURE OUTPUT ${expected_dir}/probe_forms.txt NEWLINE_STYLE ${line_ends}
         CONTENT "${text}")
-    file(CONFIGURE OUTPUT ${expected_dir}/probe_forms.errors.txt NEWLINE_STYLE ${line_ends}
-        CONTENT "${errors}[at exit] untouched\n")
     add_program_output_test(probe_forms ${expected_dir}/probe_forms.txt
         ERRORS ${expected_dir}/probe_forms.errors.txt)
 
