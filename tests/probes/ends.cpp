@@ -67,12 +67,12 @@ int main(int argc, char **argv)
     const std::string name = argc > 1 ? argv[1] : "";
     const char *path = argc > 2 ? argv[2] : "";
     if (name == "failure-caught") {
-        // Empty standard input sets failbit, which throws; the stream stays
-        // failed, and the program ends well.
+        // The failure throws; the stream stays failed, and the program ends
+        // well.
         std::cout << "before the failure\n";
         std::cout.exceptions(std::ios::failbit);
         try {
-            std::cout << std::cin.rdbuf();
+            std::cout.setstate(std::ios::failbit);
         } catch (const std::ios_base::failure &) {
             std::fputs("caught\n", stdout);
         }
