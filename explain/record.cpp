@@ -19,45 +19,79 @@ void add(Window &window, std::uint64_t bytes, bool freed, std::uint64_t from)
     window.counts[kind + 1] += bytes;
 }
 
+namespace {
+
+// Appends printf's form of the values to text, at `length`, within its room.
+class Text {
+public:
+    explicit Text(char (&text)[annotationRoom]) : text_(text) {}
+
+    template <typename... Values> void add(const char *form, Values... values)
+    {
+        const int written = std::snprintf(text_ + length_, sizeof text_ - length_, form, values...);
+        if (written > 0) {
+            length_ = std::min(length_ + static_cast<std::size_t>(written), sizeof text_ - 1);
+        }
+    }
+
+    // The blocks: +N allocated, -N freed, -N@L freed that was allocated
+    // under line L; past the listed ones, how many more.
+    void addBlocks(const Window &window, const char *before)
+    {
+        using ull = unsigned long long;
+        const std::uint64_t seen = window.counts[0] + window.counts[2];
+        for (std::size_t i = 0; i < std::min<std::uint64_t>(seen, listed); ++i) {
+            const Listed &block = window.blocks.at(i);
+            add("%s%c%llu", i == 0 ? before : " ", block.freed ? '-' : '+',
+                static_cast<ull>(block.bytes));
+            if (block.freed && block.from != window.number) {
+                add("@%llu", static_cast<ull>(block.from));
+            }
+        }
+        if (seen > listed) {
+            add(" and %llu more", static_cast<ull>(seen - listed));
+        }
+    }
+
+    [[nodiscard]] std::size_t length() const { return length_; }
+
+private:
+    char (&text_)[annotationRoom];
+    std::size_t length_ = 0;
+};
+
+} // namespace
+
 // Three columns for blocks and five for bytes; "1 block " keeps them. Then
-// the blocks: +N allocated, -N freed, -N@L freed that was allocated under
-// line L.
+// the blocks.
 std::size_t format(char (&text)[annotationRoom], bool atExit, const Window &window)
 {
     using ull = unsigned long long;
     const char *label = atExit ? exitLabel : lineLabel;
-    std::size_t length = 0;
-    const auto append = [&](const char *form, auto... values) {
-        const int written = std::snprintf(text + length, sizeof text - length, form, values...);
-        if (written > 0) {
-            length = std::min(length + static_cast<std::size_t>(written), sizeof text - 1);
-        }
-    };
+    Text out(text);
     if (window.counts == Counts{}) {
-        append("%suntouched\n", label);
-        return length;
+        out.add("%suntouched\n", label);
+        return out.length();
     }
     std::array<const char *, 4> plural{};
     for (std::size_t i = 0; i < plural.size(); ++i) {
         plural.at(i) = window.counts.at(i) == 1 ? " " : "s";
     }
-    append("%sallocated %3llu block%s %5llu byte%s   freed %3llu block%s %5llu byte%s  ", label,
-           static_cast<ull>(window.counts[0]), plural[0], static_cast<ull>(window.counts[1]),
-           plural[1], static_cast<ull>(window.counts[2]), plural[2],
-           static_cast<ull>(window.counts[3]), plural[3]);
-    const std::uint64_t seen = window.counts[0] + window.counts[2];
-    for (std::size_t i = 0; i < std::min<std::uint64_t>(seen, listed); ++i) {
-        const Listed &block = window.blocks.at(i);
-        append(" %c%llu", block.freed ? '-' : '+', static_cast<ull>(block.bytes));
-        if (block.freed && block.from != window.number) {
-            append("@%llu", static_cast<ull>(block.from));
-        }
-    }
-    if (seen > listed) {
-        append(" and %llu more", static_cast<ull>(seen - listed));
-    }
-    append("%s", "\n");
-    return length;
+    out.add("%sallocated %3llu block%s %5llu byte%s   freed %3llu block%s %5llu byte%s  ", label,
+            static_cast<ull>(window.counts[0]), plural[0], static_cast<ull>(window.counts[1]),
+            plural[1], static_cast<ull>(window.counts[2]), plural[2],
+            static_cast<ull>(window.counts[3]), plural[3]);
+    out.addBlocks(window, " ");
+    out.add("%s", "\n");
+    return out.length();
+}
+
+std::size_t formatBlocks(char (&text)[annotationRoom], const Window &window)
+{
+    Text out(text);
+    text[0] = '\0';
+    out.addBlocks(window, "");
+    return out.length();
 }
 
 namespace {

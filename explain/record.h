@@ -49,6 +49,9 @@ void add(Window &window, std::uint64_t bytes, bool freed, std::uint64_t from);
 // `annotationRoom` bytes, written into `text`, without allocating.
 constexpr std::size_t annotationRoom = 160 + (listed * 48);
 std::size_t format(char (&text)[annotationRoom], bool atExit, const Window &window);
+// The blocks alone, as that text lists them ("+24 -8@2 and 3 more"), without
+// a line end: what a view shows beside the line.
+std::size_t formatBlocks(char (&text)[annotationRoom], const Window &window);
 
 // What a line of text read back says: whether it is the text under a line
 // or at exit at all, and then its window, whose number the caller gives;

@@ -2,9 +2,10 @@
 #        -P show.cmake -- COMMAND [ARG...]
 #
 # Runs COMMAND, an explained program, with both its streams in one file
-# beside FILE (NAME.txt), in the order they were written; draws its heap
-# from that in FILE, an SVG picture titled NAME, with DRAW (heap_picture,
-# its words joined by "|"); and then shows one line that names the program
+# beside FILE (NAME.txt), in the order they were written, and the record
+# of its blocks beside it too (NAME.record, which HEAP_RECORD names); draws
+# its heap from the record in FILE, an SVG picture titled NAME, with DRAW
+# (heap_picture, its words joined by "|"); and then shows one line that names the program
 # and its picture (as PATH), and under it, all together, what the program
 # printed. A program that ends with a status other than 0 fails, once it
 # is shown.
@@ -15,11 +16,15 @@ if(NOT NAME OR NOT PICTURE OR NOT SHOWN_AS OR NOT DRAW OR NOT command)
 endif()
 get_filename_component(folder "${PICTURE}" DIRECTORY)
 set(both "${folder}/${NAME}.txt")
+set(record "${folder}/${NAME}.record")
+file(REMOVE "${record}")
+set(ENV{HEAP_RECORD} "${record}")
 # CMake opens a file named for both streams once, for both.
 execute_process(COMMAND ${command} OUTPUT_FILE "${both}" ERROR_FILE "${both}"
     RESULT_VARIABLE status)
 string(REPLACE "|" ";" draw "${DRAW}")
-execute_process(COMMAND ${draw} "${NAME}" "${both}" "${PICTURE}" RESULT_VARIABLE drawn)
+unset(ENV{HEAP_RECORD})
+execute_process(COMMAND ${draw} "${NAME}" "${record}" "${PICTURE}" RESULT_VARIABLE drawn)
 get_filename_component(program "${program_path}" NAME_WE)
 if(drawn STREQUAL "0")
     execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${program}, its heap drawn in ${SHOWN_AS}:")

@@ -1,9 +1,562 @@
+// heap_check picture RECORD SVG: checks a picture that heap_picture drew
+// against the record it was drawn from, read on its own: every block drawn
+// where the record has it, by a bar of its own or in a bar that counts it;
+// the rows ruled and the bytes in use after and most during each; the bars
+// in use adding up to those bytes; each line's text and list; valid XML.
 #include "check.h"
+#include "record.h"
+#include "svg.h"
 
+#include <algorithm>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
+#include <numeric>
+#include <regex>
+#include <stdexcept>
 
-int checkPicture(const Arguments & /*arguments*/)
+namespace {
+
+struct Block {
+    std::uint64_t id = 0;
+    std::uint64_t size = 0;
+    std::uint64_t from = 0; // the window it was allocated in
+    std::uint64_t to = 0;   // the window it was freed in, 0 where never
+    bool drawn = false;
+};
+
+// The record, window by window: window K stands under line K, the last
+// (lines + 1) at exit, or at the end where the record has no exit.
+struct Run {
+    std::uint64_t lines = 0;
+    bool exited = false;
+    std::vector<Block> blocks;
+    std::vector<std::uint64_t> inUse{0}; // after each window, from 1
+    std::vector<std::uint64_t> most{0};  // just after one of its allocations
+    std::vector<std::string> text{""};
+    std::vector<heap::Window> windows{heap::Window{}};
+};
+
+Run readRecord(const std::string &path)
 {
-    std::cerr << "heap_check picture: not written yet\n";
-    return 2;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    heap::record::Reader reader(file);
+    Run run;
+    heap::record::Event event;
+    std::uint64_t inUse = 0;
+    const auto open = [&run]() {
+        run.inUse.push_back(0);
+        run.most.push_back(0);
+        run.text.emplace_back();
+        run.windows.emplace_back();
+        run.windows.back().number = run.windows.size() - 1;
+    };
+    open();
+    while (!run.exited && reader.next(event)) {
+        const std::uint64_t window = run.windows.size() - 1;
+        switch (event.kind) {
+        case heap::record::Kind::allocated:
+            run.blocks.push_back(Block{event.id, event.size, window, 0, false});
+            inUse += event.size;
+            run.most.back() = std::max(run.most.back(), inUse);
+            heap::add(run.windows.back(), event.size, false, window);
+            break;
+        case heap::record::Kind::freed: {
+            if (event.id == 0 || event.id > run.blocks.size() || run.blocks[event.id - 1].to != 0) {
+                throw std::runtime_error(path + ": block " + std::to_string(event.id) +
+                                         " is freed, which is not in use");
+            }
+            Block &block = run.blocks[event.id - 1];
+            block.to = window;
+            inUse -= block.size;
+            heap::add(run.windows.back(), block.size, true, block.from);
+            break;
+        }
+        case heap::record::Kind::line:
+            run.inUse.back() = inUse;
+            ++run.lines;
+            open();
+            break;
+        case heap::record::Kind::text:
+            run.text.at(window - 1) = event.text;
+            break;
+        case heap::record::Kind::exit:
+            run.exited = true;
+            break;
+        }
+    }
+    run.inUse.back() = inUse;
+    return run;
+}
+
+// A row of the picture, as its bytes in use name it, and where it stands.
+struct Row {
+    std::string after; // "after line 3", "at exit", ...
+    std::string under;
+    std::uint64_t first = 0; // its windows
+    std::uint64_t last = 0;
+    long top = 0;
+    long bottom = 0;
+    std::uint64_t inUse = 0;
+};
+
+// A bar, as its title says.
+struct Bar {
+    std::string title;
+    bool whole = false;
+    std::uint64_t count = 1;
+    std::uint64_t bytes = 0;
+    std::size_t from = 0;
+    std::size_t to = 0; // rows.size() where still in use
+    long x = 0;
+    long y = 0;
+    long width = 0;
+    long height = 0;
+    std::uint64_t firstId = 0;
+    bool matched = false;
+    std::string found; // what the record has of it
+};
+
+std::string plural(std::uint64_t count, const char *word)
+{
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// The text the picture shows for a line: each character XML can hold,
+// markup as it is, a tab as a space, and "?" for the rest, byte by byte.
+std::string shown(const std::string &line)
+{
+    std::string text = line;
+    if (!text.empty() && text.back() == '\r') {
+        text.pop_back();
+    }
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 0;
+        const unsigned long c = svg::decode(text, i, length);
+        if (length == 0 || (c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0) || c == 0xFFFE ||
+            c == 0xFFFF) {
+            out += '?';
+        } else {
+            out += c == '\t' ? std::string(" ") : text.substr(i, length);
+        }
+        i += std::max<std::size_t>(length, 1);
+    }
+    return out;
+}
+
+// Shown as `expected`, or its beginning, cut with "...".
+bool sameOrCut(const std::string &picture, const std::string &expected)
+{
+    if (picture == expected) {
+        return true;
+    }
+    const std::size_t kept = picture.size() >= 3 ? picture.size() - 3 : 0;
+    return picture.size() >= 3 && picture.compare(kept, 3, "...") == 0 && expected.size() > kept &&
+           expected.compare(0, kept, picture, 0, kept) == 0;
+}
+
+class Check {
+public:
+    Check(const Run &run, const std::vector<svg::Element> &elements)
+        : run_(run), elements_(elements)
+    {
+    }
+
+    int run()
+    {
+        readRows();
+        if (failures_.empty()) {
+            readBars();
+            checkBars();
+            checkBytes();
+            checkTexts();
+        }
+        for (const std::string &failure : failures_) {
+            std::cerr << "heap_check picture: " << failure << '\n';
+        }
+        if (!failures_.empty()) {
+            return 1;
+        }
+        std::cout << "heap_check picture: ok: " << plural(run_.blocks.size(), "block") << " in "
+                  << plural(bars_.size(), "bar") << ", " << plural(rows_.size(), "row") << '\n';
+        return 0;
+    }
+
+private:
+    void fail(const std::string &what) { failures_.push_back(what); }
+
+    std::vector<const svg::Element *> byClass(const char *name) const
+    {
+        std::vector<const svg::Element *> found;
+        for (const svg::Element &element : elements_) {
+            if (element.attribute("class") == name) {
+                found.push_back(&element);
+            }
+        }
+        return found;
+    }
+
+    [[nodiscard]] std::size_t rowAt(long y) const
+    {
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            if (y >= rows_[r].top && y < rows_[r].bottom) {
+                return r;
+            }
+        }
+        return rows_.size();
+    }
+
+    [[nodiscard]] std::size_t rowOfWindow(std::uint64_t window) const
+    {
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            if (window >= rows_[r].first && window <= rows_[r].last) {
+                return r;
+            }
+        }
+        return rows_.size();
+    }
+
+    [[nodiscard]] std::string span(std::size_t r) const
+    {
+        return std::to_string(rows_[r].top) + " to " + std::to_string(rows_[r].bottom);
+    }
+
+    void readRows();
+    bool readRow(const std::string &title, bool last, std::uint64_t next, Row &row);
+    void readBars();
+    void claim(Bar &bar, std::vector<Block> &blocks) const;
+    void checkBars();
+    void checkPlaces();
+    void checkText(const char *kind);
+    void checkBytes();
+    void checkTexts();
+
+    const Run &run_;
+    const std::vector<svg::Element> &elements_;
+    std::vector<Row> rows_;
+    std::vector<Bar> bars_;
+    std::vector<std::string> failures_;
+};
+
+// The rules, between which the rows stand, and in each row its bytes in
+// use, whose title names the lines it stands under; together, the lines
+// one to the last and then the exit, or the end.
+void Check::readRows()
+{
+    const std::vector<const svg::Element *> ruleElements = byClass("rule");
+    std::vector<long> rules(ruleElements.size());
+    std::transform(ruleElements.begin(), ruleElements.end(), rules.begin(),
+                   [](const svg::Element *rule) { return rule->number("y"); });
+    std::sort(rules.begin(), rules.end());
+    std::vector<const svg::Element *> inUse = byClass("in-use");
+    std::sort(inUse.begin(), inUse.end(), [](const svg::Element *a, const svg::Element *b) {
+        return a->number("y") < b->number("y");
+    });
+    const std::size_t ruled = rules.empty() ? 0 : rules.size() - 1;
+    if (ruled != inUse.size()) {
+        fail("the picture rules " + plural(ruled, "row") + ", and shows the bytes in use of " +
+             std::to_string(inUse.size()));
+        return;
+    }
+    std::uint64_t next = 1;
+    for (std::size_t r = 0; r < inUse.size(); ++r) {
+        Row row;
+        row.top = rules[r];
+        row.bottom = rules[r + 1];
+        if (!readRow(inUse[r]->title, r + 1 == inUse.size(), next, row)) {
+            return;
+        }
+        if (row.first != next || row.last < row.first) {
+            fail("the picture's row " + std::to_string(r + 1) + " is '" + row.after +
+                 "', where the next line is " + std::to_string(next));
+            return;
+        }
+        next = row.last + 1;
+        const long y = inUse[r]->number("y");
+        const long end = y + inUse[r]->number("height");
+        if (y < row.top || end > row.bottom) {
+            fail("the bar of the bytes in use " + row.after + " ends at y " + std::to_string(end) +
+                 ", outside its row, " + std::to_string(row.top) + " to " +
+                 std::to_string(row.bottom));
+        }
+        rows_.push_back(row);
+    }
+    if (next != run_.lines + 2) {
+        fail("the picture's rows end " + (rows_.empty() ? "before any" : rows_.back().after) +
+             ", where the record has " + plural(run_.lines, "line") + " and then " +
+             (run_.exited ? "its exit" : "its end"));
+    }
+}
+
+// A row's lines, and its bytes in use, from the title of those: the exit's
+// (or the end's) only last, after the last line.
+bool Check::readRow(const std::string &title, bool last, std::uint64_t next, Row &row)
+{
+    static const std::regex form("(after line (\\d+)|after lines (\\d+) to (\\d+)|at exit|at the "
+                                 "end): (\\d+) bytes? in use");
+    std::smatch match;
+    if (!std::regex_match(title, match, form)) {
+        fail("the bytes in use of a row are titled '" + title + "'");
+        return false;
+    }
+    row.after = match[1];
+    row.inUse = std::stoull(match[5]);
+    if (match[2].matched) {
+        row.first = row.last = std::stoull(match[2]);
+        row.under = "under line " + std::string(match[2]);
+    } else if (match[3].matched) {
+        row.first = std::stoull(match[3]);
+        row.last = std::stoull(match[4]);
+        row.under = "under lines " + std::string(match[3]) + " to " + std::string(match[4]);
+    } else {
+        row.first = row.last = run_.lines + 1;
+        row.under = row.after;
+        const char *expected = run_.exited ? "at exit" : "at the end";
+        if (row.after != expected || !last || next != run_.lines + 1) {
+            fail("the picture has a row '" + row.after + "' after line " +
+                 std::to_string(next - 1) + ", where the record has " + plural(run_.lines, "line") +
+                 " and then '" + expected + "'");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each bar, its title read: "24 bytes, allocated under line 1, freed at
+// exit", or for many blocks "300 blocks, 7200 bytes in all, allocated ...".
+void Check::readBars()
+{
+    static const std::regex form("(?:(\\d+) bytes?|(\\d+) blocks?, (\\d+) bytes? in all), "
+                                 "allocated (.+?), (?:freed (.+)|(still in use at the end))");
+    std::map<std::string, std::size_t> rowNamed;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        rowNamed[rows_[r].under] = r;
+    }
+    for (const char *kind : {"block", "blocks"}) {
+        for (const svg::Element *element : byClass(kind)) {
+            Bar bar;
+            bar.title = element->title;
+            bar.whole = std::string(kind) == "blocks";
+            bar.x = element->number("x");
+            bar.y = element->number("y");
+            bar.width = element->number("width");
+            bar.height = element->number("height");
+            std::smatch match;
+            if (!std::regex_match(bar.title, match, form) || match[1].matched == bar.whole) {
+                fail("the picture draws a bar titled '" + bar.title + "'");
+                continue;
+            }
+            bar.count = bar.whole ? std::stoull(match[2]) : 1;
+            bar.bytes = std::stoull(bar.whole ? match[3] : match[1]);
+            const auto from = rowNamed.find(match[4]);
+            const auto to = match[5].matched ? rowNamed.find(match[5]) : rowNamed.end();
+            if (from == rowNamed.end() || (match[5].matched && to == rowNamed.end())) {
+                fail("the picture draws a bar of " + bar.title + ", which names no row it has");
+                continue;
+            }
+            bar.from = from->second;
+            bar.to = match[5].matched ? to->second : rows_.size();
+            bars_.push_back(bar);
+        }
+    }
+    std::sort(bars_.begin(), bars_.end(), [](const Bar &a, const Bar &b) { return a.x < b.x; });
+}
+
+// Each bar stands for blocks of the record of its rows: a block of its own
+// size, the first of them not yet drawn, or all those a bar of its own left
+// over; it stands in its rows, left of the next allocated and of the bytes
+// in use; and every block is drawn.
+// The blocks of the record that a bar stands for: for a bar of one, the
+// first of its size and rows not yet drawn; for a bar of many, all those of
+// its rows left over.
+void Check::claim(Bar &bar, std::vector<Block> &blocks) const
+{
+    std::uint64_t count = 0;
+    std::uint64_t bytes = 0;
+    for (Block &block : blocks) {
+        const std::size_t from = rowOfWindow(block.from);
+        const std::size_t to = block.to == 0 ? rows_.size() : rowOfWindow(block.to);
+        if (block.drawn || from != bar.from || to != bar.to ||
+            (!bar.whole && block.size != bar.bytes)) {
+            continue;
+        }
+        block.drawn = true;
+        bar.firstId = count == 0 ? block.id : bar.firstId;
+        ++count;
+        bytes += block.size;
+        if (!bar.whole) {
+            break;
+        }
+    }
+    bar.matched = count == bar.count && bytes == bar.bytes;
+    bar.found = bar.whole ? plural(count, "block") + ", " + plural(bytes, "byte") : "no such block";
+}
+
+// Each bar stands for blocks of the record of its rows, and every block is
+// drawn.
+void Check::checkBars()
+{
+    std::vector<Block> blocks = run_.blocks;
+    for (const bool whole : {false, true}) {
+        for (Bar &bar : bars_) {
+            if (bar.whole == whole) {
+                claim(bar, blocks);
+                if (!bar.matched) {
+                    fail("the picture draws " + bar.title + ", where the record has " + bar.found);
+                }
+            }
+        }
+    }
+    for (const Block &block : blocks) {
+        if (!block.drawn) {
+            const std::size_t from = rowOfWindow(block.from);
+            const std::size_t to = block.to == 0 ? rows_.size() : rowOfWindow(block.to);
+            fail("the record has a block of " + plural(block.size, "byte") + ", allocated " +
+                 rows_[from].under + ", " +
+                 (to == rows_.size() ? "still in use at the end" : "freed " + rows_[to].under) +
+                 ", which the picture does not draw");
+        }
+    }
+    checkPlaces();
+}
+
+// Each bar stands in its rows, left of the next allocated and of the bytes
+// in use.
+void Check::checkPlaces()
+{
+    long bytesLeft = 0;
+    for (const svg::Element *inUse : byClass("in-use")) {
+        bytesLeft = bytesLeft == 0 ? inUse->number("x") : std::min(bytesLeft, inUse->number("x"));
+    }
+    for (std::size_t b = 0; b < bars_.size(); ++b) {
+        const Bar &bar = bars_[b];
+        const long end = bar.y + bar.height;
+        if (rowAt(bar.y) != bar.from) {
+            fail("the bar of " + bar.title + " starts at y " + std::to_string(bar.y) +
+                 ", outside its row, " + span(bar.from));
+        }
+        if (bar.to == rows_.size() ? end != rows_.back().bottom : rowAt(end - 1) != bar.to) {
+            fail("the bar of " + bar.title + " ends at y " + std::to_string(end) +
+                 ", outside its row, " +
+                 (bar.to == rows_.size() ? "the bottom, " + std::to_string(rows_.back().bottom)
+                                         : span(bar.to)));
+        }
+        if (bar.x + bar.width > bytesLeft) {
+            fail("the bar of " + bar.title + " reaches x " + std::to_string(bar.x + bar.width) +
+                 ", into the bytes in use at x " + std::to_string(bytesLeft));
+        }
+        if (b > 0 && bars_[b - 1].x + bars_[b - 1].width > bar.x) {
+            fail("the bar of " + bar.title + " overlaps the bar left of it");
+        }
+        if (b > 0 && bar.firstId != 0 && bars_[b - 1].firstId > bar.firstId) {
+            fail("the bar of " + bar.title + " stands right of one allocated after it");
+        }
+    }
+}
+
+// The bytes in use after each row, and the most during it where that was
+// more, are the record's; the bars in use after each row add up to them.
+void Check::checkBytes()
+{
+    std::vector<const svg::Element *> marks = byClass("most");
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const Row &row = rows_[r];
+        const std::uint64_t inUse = run_.inUse.at(row.last);
+        std::uint64_t most = 0;
+        for (std::uint64_t w = row.first; w <= row.last; ++w) {
+            most = std::max(most, run_.most.at(w));
+        }
+        if (row.inUse != inUse) {
+            fail("the picture shows " + plural(row.inUse, "byte") + " in use " + row.after +
+                 ", the record " + std::to_string(inUse));
+        }
+        const std::uint64_t drawn = std::accumulate(
+            bars_.begin(), bars_.end(), std::uint64_t{0}, [r](std::uint64_t sum, const Bar &bar) {
+                return bar.from <= r && bar.to > r ? sum + bar.bytes : sum;
+            });
+        if (drawn != row.inUse) {
+            fail("the bars in use " + row.after + " add up to " + plural(drawn, "byte") +
+                 ", where the picture shows " + std::to_string(row.inUse));
+        }
+        std::vector<std::string> said;
+        for (const svg::Element *mark : marks) {
+            if (rowAt(mark->number("y") + 2) == r) {
+                said.push_back(mark->title);
+            }
+        }
+        const std::string expected = row.under + ": at most " + plural(most, "byte") + " in use";
+        if (most > inUse && (said.size() != 1 || said[0] != expected)) {
+            fail("the picture does not mark '" + expected + "'");
+        } else if (most <= inUse && !said.empty()) {
+            fail("the picture marks '" + said[0] + "', no more than after the row");
+        }
+    }
+}
+
+// Each line's text as the picture shows it, and the list of the blocks of
+// a row of one window, made as the annotator makes it.
+void Check::checkTexts()
+{
+    checkText("line");
+    checkText("list");
+}
+
+void Check::checkText(const char *kind)
+{
+    const bool line = std::string(kind) == "line";
+    std::vector<bool> seen(rows_.size(), false);
+    for (const svg::Element *element : byClass(kind)) {
+        const std::size_t r = rowAt(element->number("y"));
+        if (r == rows_.size() || seen[r] || rows_[r].first != rows_[r].last) {
+            fail("the picture has a " + std::string(kind) + " at y " + element->attribute("y") +
+                 ", in no row of one line that lacks one");
+            continue;
+        }
+        seen[r] = true;
+        const std::uint64_t window = rows_[r].first;
+        std::string expected;
+        if (line) {
+            expected = shown(run_.text.at(window));
+            expected = expected.empty() ? "(an empty line)" : expected;
+        } else {
+            char text[heap::annotationRoom];
+            expected.assign(text, heap::formatBlocks(text, run_.windows.at(window)));
+        }
+        if (!sameOrCut(element->text, expected)) {
+            fail("the picture shows '" + element->text + "' " + rows_[r].under +
+                 ", where the record gives '" + expected + "'");
+        }
+    }
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const std::uint64_t window = rows_[r].first;
+        const bool one = window == rows_[r].last;
+        const bool wanted =
+            line ? window <= run_.lines : run_.windows.at(window).counts != heap::Counts{};
+        if (one && wanted && !seen[r]) {
+            fail("the picture shows no " + std::string(kind) + " " + rows_[r].under);
+        }
+    }
+}
+
+} // namespace
+
+int checkPicture(const Arguments &arguments)
+{
+    if (arguments.size() != 2) {
+        std::cerr << "usage: heap_check picture RECORD SVG\n";
+        return 2;
+    }
+    const Run run = readRecord(arguments[0]);
+    std::ifstream file(arguments[1], std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("cannot read " + arguments[1]);
+    }
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<svg::Element> elements = svg::read(text);
+    return Check(run, elements).run();
 }

@@ -1,7 +1,7 @@
 # The pictures of the explained programs' heaps (heap_picture, built with
-# DEMOS_EXPLAIN): each checked against the annotations it is drawn from,
-# with every library; a table of faults, each made in the picture of a
-# fixture, that the check must find (picture.cases); and the copies in
+# DEMOS_EXPLAIN): each checked against the record it is drawn from (heap_check
+# picture), with every library; a table of faults, each made in the picture
+# of a fixture, that the check must find (picture.cases); and the copies in
 # pictures/ that README shows, which must be what the build draws, where
 # the numbers are those README shows: GNU's library on a 64-bit CPU.
 set(picture_cases ${CMAKE_CURRENT_SOURCE_DIR}/picture.cases)
@@ -18,13 +18,15 @@ if(picture_left_out STREQUAL "" AND (NOT library STREQUAL "gnu" OR NOT CMAKE_SIZ
     set(copies_left_out "README's pictures are those of GNU's library on a 64-bit CPU under Linux")
 endif()
 set(draw "${emulator_piped}")
+set(check "${emulator_piped}")
 if(DEMOS_EXPLAIN)
     string(APPEND draw "$<TARGET_FILE:heap_picture>")
+    string(APPEND check "$<TARGET_FILE:heap_check>|picture")
 endif()
 
 # Runs picture.cmake for a picture: picture_command(OUT NAME WORK OPTION...)
 function(picture_command out name work)
-    set(${out} ${CMAKE_COMMAND} -DNAME=${name} "-DDRAW=${draw}"
+    set(${out} ${CMAKE_COMMAND} -DNAME=${name} "-DDRAW=${draw}" "-DCHECK=${check}"
         -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/${work} ${ARGN} PARENT_SCOPE)
 endfunction()
 
@@ -40,10 +42,46 @@ foreach(row IN LISTS picture_rows)
     if(NOT picture_${row}_replace STREQUAL "")
         set(edit "-DREPLACE=${picture_${row}_replace}" "-DWITH=${picture_${row}_with}")
     endif()
-    picture_command(run fixture ${name} -DBOTH=${CMAKE_CURRENT_SOURCE_DIR}/pictures/annotated.txt
+    picture_command(run fixture ${name} -DRECORD=${CMAKE_CURRENT_SOURCE_DIR}/pictures/fixture.record
         ${edit} -P ${CMAKE_CURRENT_SOURCE_DIR}/picture.cmake)
     add_program_test(${name} ${run})
     string(REGEX REPLACE "([][()*+.?^$\\\\])" "\\\\\\1" says "${picture_${row}_says}")
+    set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${says}")
+endforeach()
+
+# Programs whose blocks' lives the picture must follow, each drawn from its
+# record and checked as the programs' are, with every library: the probe,
+# its case (tests/probes/lives.cpp, and posix.cpp where there is fork), and
+# what the check must say of it.
+set(picture_probes
+    "lives|list-erase|ok: 3 blocks in 3 bars, 4 rows"
+    "lives|twenty|ok: 21 blocks in 21 bars, 4 rows"
+    "lives|three-hundred|ok: 300 blocks in 2 bars, 3 rows"
+    "lives|interleave|ok: 6 blocks in 6 bars, 3 rows"
+    "lives|nothing|ok: 0 blocks in 0 bars, 2 rows"
+    "lives|no-exit-step|ok: 1 block in 1 bar, 2 rows"
+    "lives|done-on-error|ok: 1 block in 1 bar, 2 rows"
+    "posix|fork-frees|ok: 1 block in 1 bar, 3 rows")
+if(picture_left_out STREQUAL "")
+    add_executable(probe_lives_explained probes/lives.cpp)
+    target_link_libraries(probe_lives_explained PRIVATE demo_options annotator)
+endif()
+foreach(entry IN LISTS picture_probes)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 probe)
+    list(GET entry 1 case)
+    list(GET entry 2 says)
+    set(name picture.probe.${case})
+    if(NOT picture_left_out STREQUAL "")
+        add_left_out_test(${name} "${picture_left_out}")
+        continue()
+    elseif(NOT TARGET probe_${probe}_explained)
+        add_left_out_test(${name} "the ${probe} probe needs a POSIX system")
+        continue()
+    endif()
+    picture_command(run ${case} ${name} -DCASE=${case} -P ${CMAKE_CURRENT_SOURCE_DIR}/picture.cmake
+        -- ${emulator} $<TARGET_FILE:probe_${probe}_explained>)
+    add_program_test(${name} ${run})
     set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${says}")
 endforeach()
 
