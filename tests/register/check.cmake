@@ -1,6 +1,6 @@
 # heap_check's own test, check.cases: each case a fault made in a fixture
-# run that heap_check annotations or traced must find, and the fixture as
-# it is, which each must pass.
+# run, or in a README of it, that heap_check annotations, traced or readme
+# must find, and the fixture as it is, which each must pass.
 set(check_cases ${CMAKE_CURRENT_SOURCE_DIR}/check.cases)
 read_case_table(${check_cases} check case command file replace with says)
 set(check_left_out "${run_left_out}")
@@ -12,9 +12,10 @@ foreach(row IN LISTS check_rows)
     set(case ${check_${row}_case})
     check_case_value(${where} case "${case}" MATCHING "^[a-z][a-z0-9-]*$"
         "a name of lower-case letters, digits and hyphens")
-    check_case_value(${where} command "${check_${row}_command}" annotations traced)
+    check_case_value(${where} command "${check_${row}_command}" annotations traced readme)
     check_case_value(${where} file "${check_${row}_file}" MATCHING
-        "^(|out|errors|both|record|trace)$" "empty, out, errors, both, record or trace")
+        "^(|out|errors|both|record|trace|readme)$"
+        "empty, out, errors, both, record, trace or readme")
     if(case IN_LIST check_cases_seen)
         message(FATAL_ERROR "${where}: a second row of the case ${case}")
     endif()
