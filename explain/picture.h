@@ -138,8 +138,10 @@ constexpr long legendLine = 14;
 std::size_t legendLines(bool aggregates);
 const char *legendText(std::size_t k);
 
-// A row's text as shown, and how many characters that is.
+// A row's text as shown, and how many characters that is; and the words
+// of a row with no one line of its own.
 std::string shownLine(const Row &row);
+std::string rowWords(const Row &row);
 std::size_t characterCount(const std::string &text);
 
 // Text as XML text, at most `limit` characters, the last three "..." when

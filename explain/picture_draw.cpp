@@ -60,21 +60,6 @@ void drawHeading(const std::string &name, const Layout &layout, std::ostream &sv
         << '\n';
 }
 
-// A row's words where it has no line of its own to show.
-std::string rowWords(const Row &row)
-{
-    switch (row.kind) {
-    case Row::Kind::exit:
-        return "at exit";
-    case Row::Kind::end:
-        return "at the end: the program ended before its exit step";
-    case Row::Kind::lines:
-        break;
-    }
-    return "lines " + std::to_string(row.first) + " to " + std::to_string(row.last) +
-           ", as one row";
-}
-
 // The program's lines, every other row shaded and each one's top and the
 // last one's bottom ruled, so that a row is read across.
 void drawLines(const Heap &heap, const Layout &layout, std::ostream &svg)

@@ -100,9 +100,8 @@ Layout layOut(Heap &heap)
     Layout layout;
     std::size_t characters = fewestCharacters;
     for (const Row &row : heap.rows) {
-        if (row.kind == Row::Kind::lines && row.first == row.last) {
-            characters = std::max(characters, characterCount(shownLine(row)));
-        }
+        const bool line = row.kind == Row::Kind::lines && row.first == row.last;
+        characters = std::max(characters, characterCount(line ? shownLine(row) : rowWords(row)));
     }
     layout.lineCharacters = std::min(characters, mostCharacters);
     layout.blocksLeft = lineLeft + (characterWidth * static_cast<long>(layout.lineCharacters)) + 12;

@@ -140,6 +140,21 @@ const char *legendText(std::size_t k)
     return legend.at(k);
 }
 
+// A row's words where it has no line of its own to show.
+std::string rowWords(const Row &row)
+{
+    switch (row.kind) {
+    case Row::Kind::exit:
+        return "at exit";
+    case Row::Kind::end:
+        return "at the end";
+    case Row::Kind::lines:
+        break;
+    }
+    return "lines " + std::to_string(row.first) + " to " + std::to_string(row.last) +
+           ", as one row";
+}
+
 std::uint64_t scaled(std::uint64_t value, std::uint64_t by, std::uint64_t over)
 {
     if (over == 0) {
