@@ -153,8 +153,9 @@ void drawBlocks(const Heap &heap, const Layout &layout, std::ostream &svg)
             colourOf[group.from] = ++colours;
         }
         const std::string colour = palette.at((colourOf[group.from] - 1) % palette.size());
+        // The times sign in UTF-8, whatever the compiler's own character set.
         const std::string size =
-            whole ? "\u00d7" + std::to_string(group.count) : std::to_string(column.bytes);
+            whole ? "\xc3\x97" + std::to_string(group.count) : std::to_string(column.bytes);
         if (static_cast<long>(characterCount(size)) * characterWidth <= column.width + gap) {
             svg << element("text",
                            {{"x", px(column.left + (column.width / 2))},

@@ -18,6 +18,12 @@
 
 namespace {
 
+// A count of the record as a place in a table, where size_t is narrower.
+std::size_t place(std::uint64_t count)
+{
+    return static_cast<std::size_t>(count);
+}
+
 struct Block {
     std::uint64_t id = 0;
     std::uint64_t size = 0;
@@ -66,11 +72,12 @@ Run readRecord(const std::string &path)
             heap::add(run.windows.back(), event.size, false, window);
             break;
         case heap::record::Kind::freed: {
-            if (event.id == 0 || event.id > run.blocks.size() || run.blocks[event.id - 1].to != 0) {
+            if (event.id == 0 || event.id > run.blocks.size() ||
+                run.blocks[place(event.id - 1)].to != 0) {
                 throw std::runtime_error(path + ": block " + std::to_string(event.id) +
                                          " is freed, which is not in use");
             }
-            Block &block = run.blocks[event.id - 1];
+            Block &block = run.blocks[place(event.id - 1)];
             block.to = window;
             inUse -= block.size;
             heap::add(run.windows.back(), block.size, true, block.from);
@@ -82,7 +89,7 @@ Run readRecord(const std::string &path)
             open();
             break;
         case heap::record::Kind::text:
-            run.text.at(window - 1) = event.text;
+            run.text.at(place(window - 1)) = event.text;
             break;
         case heap::record::Kind::exit:
             run.exited = true;
@@ -466,10 +473,10 @@ void Check::checkBytes()
     std::vector<const svg::Element *> marks = byClass("most");
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const Row &row = rows_[r];
-        const std::uint64_t inUse = run_.inUse.at(row.last);
+        const std::uint64_t inUse = run_.inUse.at(place(row.last));
         std::uint64_t most = 0;
         for (std::uint64_t w = row.first; w <= row.last; ++w) {
-            most = std::max(most, run_.most.at(w));
+            most = std::max(most, run_.most.at(place(w)));
         }
         if (row.inUse != inUse) {
             fail("the picture shows " + plural(row.inUse, "byte") + " in use " + row.after +
@@ -521,11 +528,11 @@ void Check::checkText(const char *kind)
         const std::uint64_t window = rows_[r].first;
         std::string expected;
         if (line) {
-            expected = shown(run_.text.at(window));
+            expected = shown(run_.text.at(place(window)));
             expected = expected.empty() ? "(an empty line)" : expected;
         } else {
             char text[heap::annotationRoom];
-            expected.assign(text, heap::formatBlocks(text, run_.windows.at(window)));
+            expected.assign(text, heap::formatBlocks(text, run_.windows.at(place(window))));
         }
         if (!sameOrCut(element->text, expected)) {
             fail("the picture shows '" + element->text + "' " + rows_[r].under +
@@ -536,7 +543,7 @@ void Check::checkText(const char *kind)
         const std::uint64_t window = rows_[r].first;
         const bool one = window == rows_[r].last;
         const bool wanted =
-            line ? window <= run_.lines : run_.windows.at(window).counts != heap::Counts{};
+            line ? window <= run_.lines : run_.windows.at(place(window)).counts != heap::Counts{};
         if (one && wanted && !seen[r]) {
             fail("the picture shows no " + std::string(kind) + " " + rows_[r].under);
         }
