@@ -511,6 +511,18 @@ void Check::checkTexts()
 {
     checkText("line");
     checkText("list");
+    // A row of many lines is said to be one.
+    const std::vector<const svg::Element *> notes = byClass("note");
+    for (const Row &row : rows_) {
+        const std::string said = "Lines " + std::to_string(row.first) + " to " +
+                                 std::to_string(row.last) + " are drawn as one row";
+        if (row.first != row.last &&
+            std::none_of(notes.begin(), notes.end(), [&said](const svg::Element *note) {
+                return note->text.compare(0, said.size(), said) == 0;
+            })) {
+            fail("the picture does not say '" + said + "'");
+        }
+    }
 }
 
 void Check::checkText(const char *kind)

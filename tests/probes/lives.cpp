@@ -1,9 +1,10 @@
 // Lives of blocks that a picture of the heap must draw each where it
 // begins and ends, one case a run, named by the argument, built with the
 // annotator: nodes of one line freed out of order, many blocks under one
-// line, more than have room one by one, two containers' blocks in turn, a
-// program that holds nothing, one that ends before its exit step, and one
-// whose last word is on standard error.
+// line, more than have room one by one, two containers' blocks in turn,
+// more lines than are drawn one by one, a program that holds nothing, one
+// that ends before its exit step, and one whose last word is on standard
+// error.
 #include <iostream>
 #include <iterator>
 #include <list>
@@ -67,6 +68,20 @@ void interleave()
     std::cout << "the odd one emptied\n";
 }
 
+// Sixty lines, a node each, the oldest freed from the thirtieth on: more
+// lines than are drawn one by one.
+void sixtyLines()
+{
+    std::list<int> nodes;
+    for (int line = 1; line <= 60; ++line) {
+        nodes.push_back(line);
+        if (line >= 30) {
+            nodes.pop_front();
+        }
+        std::cout << "line " << line << ", " << nodes.size() << " nodes\n";
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,6 +95,8 @@ int main(int argc, char **argv)
         threeHundred();
     } else if (name == "interleave") {
         interleave();
+    } else if (name == "sixty-lines") {
+        sixtyLines();
     } else if (name == "nothing") {
         std::cout << "nothing held\n";
     } else if (name == "no-exit-step") {

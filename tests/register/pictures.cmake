@@ -58,6 +58,7 @@ set(picture_probes
     "lives|twenty|ok: 21 blocks in 21 bars, 4 rows"
     "lives|three-hundred|ok: 300 blocks in 2 bars, 3 rows"
     "lives|interleave|ok: 6 blocks in 6 bars, 3 rows"
+    "lives|sixty-lines|ok: 60 blocks in 60 bars, 41 rows"
     "lives|nothing|ok: 0 blocks in 0 bars, 2 rows"
     "lives|no-exit-step|ok: 1 block in 1 bar, 2 rows"
     "lives|done-on-error|ok: 1 block in 1 bar, 2 rows"
