@@ -2,6 +2,7 @@
 // replaceable form, a table of the blocks held, and each block's life in the
 // record.
 #include "annotator.h"
+#include "table.h"
 
 #include <algorithm>
 #include <array>
@@ -46,93 +47,15 @@ std::uint64_t windowOf(std::uint64_t id)
     return static_cast<std::uint64_t>(std::upper_bound(starts, starts + known, id) - starts);
 }
 
-// What the table keeps of each block handed out: its address, inverted, so
-// that the table holds no pointer to it and a block the program has lost
-// stays lost to a leak checker; its size, whose top bit says that the
-// block was aligned within a larger one of malloc's; and its identity.
-// Kept beside the blocks, not in front of each, so that the pointer a
-// program keeps is the start of malloc's block, as without the annotator.
-// An empty slot's key is 0.
-struct Kept {
-    std::uintptr_t key;
-    std::size_t size;
-    std::uint64_t id;
-};
-constexpr std::size_t alignedBit = ~(~std::size_t{0} >> 1U);
-
-// An open-addressing table, found by linear probing, whose size is a power
-// of two: first a static one, then, for more blocks held at once, one from
-// malloc, given back when no block is held. It grows when half full, and
-// where malloc has no room for a larger one fills up to 15/16, so that its
-// cost stays a fixed share of the blocks'.
-constexpr std::size_t firstSlots = 4096;
-std::array<Kept, firstSlots> firstTable{};
-Kept *table = firstTable.data();
-std::size_t slots = firstSlots;
-std::size_t held = 0;
-
-std::uintptr_t keyOf(const void *block)
-{
-    return ~reinterpret_cast<std::uintptr_t>(block);
-}
-
-// Where a key's probing starts, before the table's size masks it: the
-// address's bits, past those that alignment fixes, multiplied and folded,
-// so that blocks far apart, as large ones are, spread as near ones do. The
-// multiplier is the golden ratio's fraction in as many bits as a size has.
-constexpr auto golden =
-    static_cast<std::size_t>(0x9E3779B97F4A7C15ULL >> (64U - (sizeof(std::size_t) * 8U)));
-std::size_t spread(std::uintptr_t key)
-{
-    std::size_t mixed = static_cast<std::size_t>(key >> 4U) * golden;
-    return mixed ^ (mixed >> (sizeof mixed * 4));
-}
-
-void place(Kept *into, std::size_t size, const Kept &kept)
-{
-    std::size_t slot = spread(kept.key) & (size - 1);
-    while (into[slot].key != 0) {
-        slot = (slot + 1) & (size - 1);
-    }
-    into[slot] = kept;
-}
-
-// With heapLock held: room for one more block, or false where there is no
-// storage for a larger table and this one is as full as it may be.
-bool roomForOne()
-{
-    if ((held + 1) * 2 <= slots) {
-        return true;
-    }
-    const std::size_t larger = slots * 2;
-    auto *grown = static_cast<Kept *>(std::calloc(larger, sizeof(Kept)));
-    if (grown == nullptr) {
-        return (held + 1) * 16 <= slots * 15;
-    }
-    for (std::size_t slot = 0; slot < slots; ++slot) {
-        if (table[slot].key != 0) {
-            place(grown, larger, table[slot]);
-        }
-    }
-    if (table != firstTable.data()) {
-        std::free(table);
-    }
-    table = grown;
-    slots = larger;
-    return true;
-}
-
 // Keeps a block handed out, counts and records it; false where there is
 // no room.
 bool keep(void *block, std::size_t size, bool aligned)
 {
     const std::lock_guard<std::mutex> lock(heapLock);
-    if (!roomForOne()) {
+    if (!keepBlock(block, Kept{size, aligned, nextId})) {
         return false;
     }
-    const std::uint64_t id = nextId++;
-    place(table, slots, Kept{keyOf(block), size | (aligned ? alignedBit : 0), id});
-    ++held;
+    ++nextId;
     heap::add(heapWindow, size, false, heapWindow.number);
     if (recording) {
         record.allocated(size);
@@ -146,43 +69,18 @@ bool keep(void *block, std::size_t size, bool aligned)
 void *forget(void *block)
 {
     const std::lock_guard<std::mutex> lock(heapLock);
-    const std::uintptr_t key = keyOf(block);
-    std::size_t slot = spread(key) & (slots - 1);
-    while (table[slot].key != key) {
-        if (table[slot].key == 0) {
-            return block;
-        }
-        slot = (slot + 1) & (slots - 1);
+    Kept kept;
+    if (!forgetBlock(block, kept)) {
+        return block;
     }
-    const Kept kept = table[slot];
-    const std::size_t size = kept.size & ~alignedBit;
-    heap::add(heapWindow, size, true, windowOf(kept.id));
+    heap::add(heapWindow, kept.size, true, windowOf(kept.id));
     if (recording) {
         record.freed(kept.id);
-    }
-    // Each later block of the run that could have been placed here moves
-    // up, so that probing finds it.
-    for (std::size_t next = (slot + 1) & (slots - 1); table[next].key != 0;
-         next = (next + 1) & (slots - 1)) {
-        const std::size_t wanted = spread(table[next].key) & (slots - 1);
-        const bool between =
-            slot <= next ? slot < wanted && wanted <= next : slot < wanted || wanted <= next;
-        if (!between) {
-            table[slot] = table[next];
-            slot = next;
-        }
-    }
-    table[slot] = Kept{};
-    if (--held == 0 && table != firstTable.data()) {
-        std::free(table);
-        table = firstTable.data();
-        slots = firstSlots;
-        firstTable.fill(Kept{});
     }
     // An aligned block keeps, just in front of it, how far into malloc's
     // block it starts.
     std::size_t before = 0;
-    if ((kept.size & alignedBit) != 0) {
+    if (kept.aligned) {
         std::memcpy(&before, static_cast<char *>(block) - sizeof before, sizeof before);
     }
     return static_cast<char *>(block) - before;

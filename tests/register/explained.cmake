@@ -166,6 +166,16 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
     add_program_output_test(probe_forms ${expected_dir}/probe_forms.txt
         ERRORS ${expected_dir}/probe_forms.errors.txt)
 
+    # The table of blocks on its own: each block found as it was kept.
+    add_executable(probe_table probes/table.cpp)
+    target_include_directories(probe_table PRIVATE ${PROJECT_SOURCE_DIR}/explain)
+    target_link_libraries(probe_table PRIVATE demo_options)
+    if(run_left_out STREQUAL "")
+        add_program_test(table_of_blocks ${emulator} $<TARGET_FILE:probe_table>)
+    else()
+        add_left_out_test(table_of_blocks "${run_left_out}")
+    endif()
+
     # Under valgrind, the annotator adds nothing to what its tools report of
     # a probe: a leak of memcheck's (GNU's sync_with_stdio(false) keeps its
     # buffers to the end, exit leaves main's block, the mebibytes are
