@@ -176,6 +176,29 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         add_left_out_test(table_of_blocks "${run_left_out}")
     endif()
 
+    # Under a limit of the address space, the explained build holds at least
+    # half as many 16-byte blocks as the plain one: the table of blocks costs
+    # no more than they do, at limits where it grows and where it cannot.
+    add_executable(probe_held probes/held.cpp)
+    add_executable(probe_held_explained probes/held.cpp)
+    target_link_libraries(probe_held PRIVATE demo_options)
+    target_link_libraries(probe_held_explained PRIVATE demo_options annotator)
+    find_program(PRLIMIT prlimit)
+    if(NOT run_left_out STREQUAL "")
+        add_left_out_test(held_under_limit "${run_left_out}")
+    elseif(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR emulator)
+        add_left_out_test(held_under_limit "the limit of the address space is set on Linux alone")
+    elseif(DEMOS_SANITIZE)
+        add_left_out_test(held_under_limit "the sanitizers' runtime reserves more address space than the limit")
+    elseif(NOT PRLIMIT)
+        add_left_out_test(held_under_limit "no prlimit was found to limit the address space")
+    else()
+        add_test(NAME held_under_limit COMMAND ${CMAKE_COMMAND} "-DLIMITS=64;256"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/held.cmake -- ${PRLIMIT}
+            $<TARGET_FILE:probe_held> $<TARGET_FILE:probe_held_explained>)
+        set_tests_properties(held_under_limit PROPERTIES TIMEOUT ${sweep_timeout})
+    endif()
+
     # Under valgrind, the annotator adds nothing to what its tools report of
     # a probe: a leak of memcheck's (GNU's sync_with_stdio(false) keeps its
     # buffers to the end, exit leaves main's block, the mebibytes are

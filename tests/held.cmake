@@ -1,0 +1,52 @@
+# Usage: cmake -DLIMITS=MIB[;MIB...] -P held.cmake -- PRLIMIT PLAIN EXPLAINED
+#
+# Runs the probe PLAIN, built without the annotator, and EXPLAINED, built
+# from the same source with it, under each limit of the address space (in
+# MiB) that PRLIMIT sets, and reads how many 16-byte blocks each held
+# before operator new gave up, and how many more once it gave back every
+# second one. Passes when, at every limit, the explained build held at
+# least half as many at first as the plain one, the annotator's table of
+# the blocks held costing at most as much as the blocks do, and its
+# annotation counts every block allocated as freed.
+include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
+set(prlimit ${command})
+list(POP_BACK prlimit explained)
+list(POP_BACK prlimit plain)
+stop_reason(stop USAGE "cmake -DLIMITS=MIB[;MIB...] -P held.cmake -- PRLIMIT PLAIN EXPLAINED"
+    NEEDS LIMITS prlimit PROGRAMS "${plain}" "${explained}")
+if(stop)
+    message(FATAL_ERROR "${stop}")
+endif()
+set(failed "")
+foreach(limit IN LISTS LIMITS)
+    math(EXPR bytes "${limit} * 1024 * 1024")
+    foreach(build plain explained)
+        execute_process(COMMAND ${prlimit} --as=${bytes} ${${build}}
+            OUTPUT_VARIABLE held ERROR_VARIABLE annotations RESULT_VARIABLE status)
+        if(NOT status STREQUAL "0" OR NOT held MATCHES "^([0-9]+) ([0-9]+)\n$")
+            message(FATAL_ERROR "${limit} MiB: the ${build} build ended with ${status}, "
+                "printing '${held}', not the blocks it held")
+        endif()
+        set(held_${build} ${CMAKE_MATCH_1})
+        math(EXPR all "${CMAKE_MATCH_1} + ${CMAKE_MATCH_2}")
+    endforeach()
+    # Every block held, then given back, each found in the table.
+    set(counted "allocated +${all} blocks +[0-9]+ bytes +freed +${all} blocks ")
+    if(NOT annotations MATCHES "^\\[heap\\] +${counted}")
+        string(REGEX REPLACE "^([^\n]*).*" "\\1" annotations "${annotations}")
+        string(SUBSTRING "${annotations}" 0 120 annotations)
+        string(APPEND failed "\n  ${limit} MiB: ${all} blocks held and given back in all, but "
+            "the explained build counted '${annotations}'")
+    endif()
+    math(EXPR share "${held_explained} * 1000 / ${held_plain}")
+    string(REGEX REPLACE "([0-9])$" ".\\1" share "${share}")
+    message(STATUS "${limit} MiB: plain ${held_plain} blocks, explained ${held_explained} (${share}%)")
+    math(EXPR twice "${held_explained} * 2")
+    if(twice LESS held_plain)
+        string(APPEND failed "\n  ${limit} MiB: ${held_explained} blocks explained, fewer than half "
+            "of the plain build's ${held_plain}")
+    endif()
+endforeach()
+if(failed)
+    message(FATAL_ERROR "the annotator's table cost more than the blocks it keeps:${failed}")
+endif()
