@@ -99,8 +99,9 @@ void randomRun()
         const std::uint64_t most = round % 2 == 0 ? 3000 : 200000;
         for (int step = 0; step < 400000; ++step) {
             if (held.size() < most && (order.empty() || random(5) < 3)) {
-                const std::uintptr_t at = random(4) == 0 ? (random(UINT32_MAX) + 1) << 16U
-                                                         : 0x100000 + random(1U << 22U) * 16;
+                const auto at =
+                    static_cast<std::uintptr_t>(random(4) == 0 ? (random(UINT32_MAX) + 1) << 16U
+                                                               : 0x100000 + random(1U << 22U) * 16);
                 if (held.count(at) != 0) {
                     continue;
                 }
