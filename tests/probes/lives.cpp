@@ -54,7 +54,8 @@ void threeHundred()
     std::cout << "all but one erased\n";
 }
 
-// Two vectors grown in turn: their blocks interleave under one line.
+// Two vectors grown in turn: their blocks interleave under one line, and
+// the later of two blocks of one size is freed first.
 void interleave()
 {
     std::vector<int> odd;
@@ -64,8 +65,8 @@ void interleave()
         even.push_back(2 * i);
     }
     std::cout << "two vectors grown in turn\n";
-    std::vector<int>().swap(odd);
-    std::cout << "the odd one emptied\n";
+    std::vector<int>().swap(even);
+    std::cout << "the even one emptied\n";
 }
 
 // Sixty lines, a node each, the oldest freed from the thirtieth on: more
