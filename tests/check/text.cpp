@@ -35,7 +35,7 @@ std::vector<std::string> readLines(const std::string &path)
     return lines;
 }
 
-std::string counted(std::size_t n, const std::string &thing)
+std::string counted(std::uint64_t n, const std::string &thing)
 {
     return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }

@@ -3,6 +3,7 @@
 #define TESTS_CHECK_TEXT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -17,7 +18,7 @@ std::vector<std::string> readLines(const std::string &path);
 std::string readFile(const std::string &path);
 
 // "N THING", or "N THINGs" unless N is 1.
-std::string counted(std::size_t n, const std::string &thing);
+std::string counted(std::uint64_t n, const std::string &thing);
 
 // The failures of one check, each said on a line of its own under a
 // heading that names what was checked.
