@@ -255,8 +255,9 @@ void takeAtOnce()
 }
 
 // Room for one more block: a larger table in place of all, or one with
-// room, or a further table; none where there is no storage for one.
-Table<Slot> *roomForOne()
+// room, or a further table; none where there is no storage for one. Not
+// inlined, as emptied() is not, to keep the operators' common path short.
+[[gnu::noinline]] Table<Slot> *roomForOne()
 {
     const std::size_t held = heldAll();
     if (held >= growAt && !rebuild()) {
@@ -276,7 +277,7 @@ Table<Slot> *roomForOne()
 
 // Gives back a table that no block is held in, but the first, and all of
 // them when none holds a block.
-void emptied(std::size_t table)
+[[gnu::noinline]] void emptied(std::size_t table)
 {
     if (heldAll() == 0) {
         for (std::size_t each = 0; each < tableCount; ++each) {
