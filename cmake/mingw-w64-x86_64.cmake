@@ -24,9 +24,22 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
     # env, not cmake -E env, which runs Wine as a child of its own with
-    # standard streams that may differ from those it was given.
+    # standard streams that may differ from those it was given. Debian's
+    # Wine has no preloader to keep the addresses Windows fixes free: where
+    # the system puts the C heap at random, now and then over the page of
+    # data Windows shares with every program, Wine cannot start ("failed to
+    # map the shared user data"); setarch -R puts it after Wine's loader.
+    find_program(SETARCH setarch)
+    set(fixed_addresses "")
+    if(SETARCH)
+        set(fixed_addresses ${SETARCH} x86_64 -R)
+    endif()
     set(CMAKE_CROSSCOMPILING_EMULATOR
         env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
-        WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d ${WINE})
+        WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d ${fixed_addresses} ${WINE})
+    # The tests keep one server up for their run (tests/start.cmake).
+    get_filename_component(wine_folder ${WINE} DIRECTORY)
+    find_program(WINESERVER wineserver PATHS ${wine_folder} NO_DEFAULT_PATH)
+    set(WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
 endif()
 unset(triplet)

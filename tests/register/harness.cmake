@@ -158,14 +158,31 @@ foreach(row IN LISTS library_row_rows)
     endif()
 endforeach()
 
+# Wine, where the toolchain runs the programs under it, and names its server
+# and its configuration folder (cmake/mingw-w64-x86_64.cmake).
+set(under_wine FALSE)
+if(emulator AND WINESERVER AND WINE_PREFIX)
+    set(under_wine TRUE)
+endif()
 if(emulator)
     # Whatever the emulator sets up on its first run (Wine: its configuration
-    # folder, which it announces on standard error) is done here, before any
-    # test that looks at standard error.
+    # folder, which it announces on standard error, its server and its own
+    # processes) is done here, before any test that looks at standard error.
+    # Wine's server is kept up for longer than any test takes, so that no
+    # test starts a program while the server of an earlier one stops.
     list(GET DEMOS 0 first_demo)
-    add_test(NAME emulator.start COMMAND ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_SOURCE_DIR}/start.cmake
-        -- ${emulator} $<TARGET_FILE:${first_demo}>)
+    set(server)
+    if(under_wine)
+        set(server -DSERVER=${WINESERVER} -DPREFIX=${WINE_PREFIX} -DKEEP=${sweep_timeout})
+    endif()
+    add_test(NAME emulator.start COMMAND ${CMAKE_COMMAND} ${server}
+        -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/emulator.start
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/start.cmake -- ${emulator} $<TARGET_FILE:${first_demo}>)
     set_tests_properties(emulator.start PROPERTIES FIXTURES_SETUP emulator TIMEOUT ${sweep_timeout})
+    # Wine's errors, which the programs' runs of the build hide, are shown
+    # in the standard error of the test's run, which a failing test prints.
+    list(TRANSFORM emulator REPLACE "^WINEDEBUG=.*" "WINEDEBUG=fixme-all")
+    string(REGEX REPLACE "WINEDEBUG=[^|]*" "WINEDEBUG=fixme-all" emulator_piped "${emulator_piped}")
 endif()
 
 # Registers a test that runs the program the target builds.
