@@ -46,9 +46,8 @@ endif()
 
 make_work_dir("${WORK_DIR}" work)
 foreach(build plain explained)
-    execute_process(COMMAND ${emulator} ${${build}} ${CASE} INPUT_FILE "${work}/stdin"
-        OUTPUT_FILE "${work}/${build}.stdout" ERROR_FILE "${work}/${build}.stderr"
-        RESULT_VARIABLE ${build}_status)
+    run_program(${build}_status COMMAND ${emulator} ${${build}} ${CASE} INPUT_FILE "${work}/stdin"
+        OUTPUT_FILE "${work}/${build}.stdout" ERROR_FILE "${work}/${build}.stderr")
     file(READ "${work}/${build}.stdout" ${build}_output)
     file(READ "${work}/${build}.stderr" ${build}_errors)
 endforeach()

@@ -1,6 +1,7 @@
 # The test scripts' shared file: the command after "--", as
 # cmake/command_after_dashes.cmake reads it for the product's scripts too,
-# and stop_reason, make_work_dir, copy_without_debug and write_if_changed.
+# and stop_reason, make_work_dir, run_program, copy_without_debug and
+# write_if_changed.
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/command_after_dashes.cmake)
 
 # Sets OUT to why the script cannot go on, or to "" where it can:
@@ -54,6 +55,35 @@ function(make_work_dir base out)
         endif()
     endforeach()
     message(FATAL_ERROR "${base}: every work folder is in use")
+endfunction()
+
+# Runs execute_process(ARG...), which names its ERROR_FILE and whose
+# arguments hold no semicolon (they pass as a list), and sets STATUS
+# to its RESULT_VARIABLE:
+#   run_program(STATUS ARG...)
+# Under Wine (DEMOS_EMULATOR=Wine, which the tests' environment gives), a
+# run that Wine failed is said so, with Wine's signature, and run once
+# more: a run ended by SIGKILL, which no Windows program sends itself and
+# Wine's server sends to a process whose threads it fails to end, or one
+# whose standard error holds Wine's words on losing its server. A failure
+# of the program is never run again.
+function(run_program status)
+    cmake_parse_arguments(PARSE_ARGV 1 run "" "ERROR_FILE" "")
+    foreach(attempt 1 2)
+        execute_process(${ARGN} RESULT_VARIABLE result)
+        set(signature "")
+        if(NOT "$ENV{DEMOS_EMULATOR}" STREQUAL "Wine" OR attempt EQUAL 2)
+        elseif(result STREQUAL "Subprocess killed")
+            set(signature "ended by SIGKILL")
+        elseif(EXISTS "${run_ERROR_FILE}")
+            file(STRINGS "${run_ERROR_FILE}" signature REGEX "^wine client error:")
+        endif()
+        if(signature STREQUAL "")
+            break()
+        endif()
+        message("Wine failed the run (status ${result}: ${signature}); it runs once more")
+    endforeach()
+    set(${status} "${result}" PARENT_SCOPE)
 endfunction()
 
 # Sets OUT to a copy of the program PATH in the folder WORK without its

@@ -185,13 +185,28 @@ if(emulator)
     string(REGEX REPLACE "WINEDEBUG=[^|]*" "WINEDEBUG=fixme-all" emulator_piped "${emulator_piped}")
 endif()
 
-# Registers a test that runs the program the target builds.
+# Registers a test that runs the program the target builds; under Wine,
+# its scripts are told so (run_program).
 function(add_program_test name)
     add_test(NAME ${name} COMMAND ${ARGN})
     if(emulator)
         set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED emulator)
     endif()
+    if(under_wine)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT DEMOS_EMULATOR=Wine)
+    endif()
 endfunction()
+
+# The scripts run once more only a run that Wine failed (run_program).
+foreach(case killed-once lost-server program-fails killed-not-wine)
+    if(CMAKE_HOST_WIN32 OR NOT BASH)
+        add_left_out_test(harness.run-program.${case} "the run_program cases need bash and signals")
+    else()
+        add_test(NAME harness.run-program.${case} COMMAND ${CMAKE_COMMAND} -DCASE=${case}
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/harness.run-program.${case}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/run_program.cmake -- ${BASH})
+    endif()
+endforeach()
 
 # Makes the test run where ${faults_preload} names the fault library.
 function(run_beside_faults name)
