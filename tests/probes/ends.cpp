@@ -70,8 +70,8 @@ int main(int argc, char **argv)
         // The failure throws; the stream stays failed, and the program ends
         // well.
         std::cout << "before the failure\n";
-        std::cout.exceptions(std::ios::failbit);
         try {
+            std::cout.exceptions(std::ios::failbit);
             std::cout.setstate(std::ios::failbit);
         } catch (const std::ios_base::failure &) {
             std::fputs("caught\n", stdout);

@@ -346,6 +346,8 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         elseif(DEMOS_SANITIZE AND case STREQUAL "nothrow-handler-throws")
             # It asks for more than there is, on purpose.
             add_left_out_test(${name} "the sanitizers' allocator reports a request it cannot meet")
+        elseif(WIN32 AND case STREQUAL "printf-unflushed")
+            add_left_out_test(${name} "MinGW's library empties printf's buffer at each line the explained build writes")
         elseif(run_left_out STREQUAL "")
             add_program_test(${name} ${CMAKE_COMMAND} -DCASE=${case} "-DWHERE=${where}"
                 "-DPLAIN=${annotated_${row}_plain}" "-DOUTPUT=${annotated_${row}_output}"
