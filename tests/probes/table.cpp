@@ -114,7 +114,7 @@ void randomRun()
                 held[at] = kept;
                 order.push_back(at);
             } else {
-                const std::size_t which = random(order.size());
+                const auto which = static_cast<std::size_t>(random(order.size()));
                 const std::uintptr_t at = order[which];
                 order[which] = order.back();
                 order.pop_back();
