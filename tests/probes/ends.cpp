@@ -62,7 +62,9 @@ int usage(const std::string &name)
 
 } // namespace
 
-int main(int argc, char **argv)
+// With its exceptions asked for, std::cout may throw out of main, as a
+// learner's would.
+int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
 {
     const std::string name = argc > 1 ? argv[1] : "";
     const char *path = argc > 2 ? argv[2] : "";
