@@ -87,10 +87,10 @@ endfunction()
 # Makes CTest stop before it runs any test, saying that configuring is due,
 # once a table read here is changed or gone: its tests were given its rows
 # as they were when configuring, and would pass or fail on those.
-# AGAIN is the command that configures again. CTest reads the check, a
-# file of this folder, as it reads the tests.
-#   check_case_tables_when_testing(AGAIN)
-function(check_case_tables_when_testing again)
+# AGAIN is the command that configures again. CTest reads the check, the
+# file CHECK, as it reads the tests.
+#   check_case_tables_when_testing(AGAIN CHECK)
+function(check_case_tables_when_testing again check)
     get_property(read DIRECTORY PROPERTY case_tables_read)
     set(tables "")
     foreach(table IN LISTS read)
@@ -118,7 +118,6 @@ if(changed)
         "configures first), then run the tests")
 endif()
 ]] text @ONLY)
-    set(check ${CMAKE_CURRENT_BINARY_DIR}/case_tables_current.cmake)
     file(WRITE ${check} "${text}")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${check})
 endfunction()

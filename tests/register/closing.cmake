@@ -11,7 +11,8 @@ if(multi_config)
     string(APPEND build_command " --config $<CONFIG>")
 endif()
 # A build configures first, where a case table has changed.
-check_case_tables_when_testing("cmake --build ${build_folder}")
+check_case_tables_when_testing("cmake --build ${build_folder}"
+    ${CMAKE_CURRENT_BINARY_DIR}/case_tables_current.cmake)
 
 get_property(tests DIRECTORY PROPERTY TESTS)
 foreach(test IN LISTS tests)

@@ -208,6 +208,14 @@ foreach(case killed-once lost-server program-fails killed-not-wine)
     endif()
 endforeach()
 
+# A case table changed since configuring makes CTest say that configuring
+# is due (case_tables.cmake).
+foreach(case unchanged row-removed table-gone)
+    add_test(NAME harness.case-tables.${case} COMMAND ${CMAKE_COMMAND} -DCASE=${case}
+        -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/harness.case-tables.${case}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/case_tables_check.cmake)
+endforeach()
+
 # Makes the test run where ${faults_preload} names the fault library.
 function(run_beside_faults name)
     set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY $<TARGET_FILE_DIR:faults>)
