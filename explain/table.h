@@ -126,7 +126,10 @@ std::size_t slotsMade = firstSlots;
 std::size_t growAt = firstSlots / 4 * 3;
 // The blocks that the first table takes at once, while it is the only one.
 std::size_t fastUntil = firstSlots / 4 * 3;
-Table<Wide> wide{nullptr, 0, 0};
+// The wide blocks: a static table first, as for the others.
+constexpr std::size_t firstWide = 64;
+std::array<Wide, firstWide> firstWideHeld{};
+Table<Wide> wide{firstWideHeld.data(), firstWide, 0};
 
 // The blocks held in all the tables but the wide one.
 std::size_t heldAll()
@@ -230,7 +233,7 @@ bool addTable()
 bool keepWide(const Wide &entry)
 {
     if ((wide.held + 1) * 2 > wide.size) {
-        const std::size_t size = wide.size == 0 ? 64 : wide.size * 2;
+        const std::size_t size = wide.size * 2;
         Table<Wide> grown{storage<Wide>(size), size, 0};
         if (grown.slots == nullptr) {
             return false;
@@ -240,7 +243,11 @@ bool keepWide(const Wide &entry)
                 put(grown, wide.slots[slot]);
             }
         }
-        std::free(wide.slots);
+        if (wide.slots == firstWideHeld.data()) {
+            firstWideHeld.fill(Wide{});
+        } else {
+            std::free(wide.slots);
+        }
         wide = grown;
     }
     put(wide, entry);
@@ -338,9 +345,6 @@ bool forgetBlock(const void *block, Kept &kept)
         }
         return true;
     }
-    if (wide.size == 0) {
-        return false;
-    }
     const std::size_t slot = probe(wide, key);
     if (wide.slots[slot].key == 0) {
         return false;
@@ -348,9 +352,9 @@ bool forgetBlock(const void *block, Kept &kept)
     const Wide &entry = wide.slots[slot];
     kept = Kept{entry.size, entry.aligned, entry.id};
     erase(wide, slot);
-    if (wide.held == 0) {
+    if (wide.held == 0 && wide.slots != firstWideHeld.data()) {
         std::free(wide.slots);
-        wide = Table<Wide>{nullptr, 0, 0};
+        wide = Table<Wide>{firstWideHeld.data(), firstWide, 0};
     }
     return true;
 }

@@ -84,7 +84,7 @@ void edges()
 
 // Blocks kept and forgotten at random, in near addresses, where runs of
 // the table meet and wrap, and far ones, many more than the first table
-// holds, and at times all forgotten.
+// holds, some too large to pack, and at times all forgotten.
 void randomRun()
 {
     std::uint64_t state = 12345;
@@ -105,8 +105,10 @@ void randomRun()
                 if (held.count(at) != 0) {
                     continue;
                 }
-                const explain::Kept kept{static_cast<std::size_t>(random(100000)), random(2) == 0,
-                                         id++};
+                // One in 50 too large to pack, kept aside.
+                const std::uint64_t size =
+                    random(50) == 0 ? (1U << 23U) + random(1000) : random(100000);
+                const explain::Kept kept{static_cast<std::size_t>(size), random(2) == 0, id++};
                 if (!explain::keepBlock(address(at), kept)) {
                     fail("no room for a block", at);
                     return;
