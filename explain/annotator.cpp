@@ -17,14 +17,12 @@ namespace {
 
 // The annotator's own descriptors, taken at start, so that the text never
 // lands in a file of the program's, whatever it does with standard error.
-int errorOut = -1;
-int recordOut = -1;
+system::Own errorOut;
+system::Own recordOut;
 
 void say(const char *text, std::size_t count)
 {
-    if (errorOut >= 0) {
-        system::writeAll(errorOut, text, count);
-    }
+    system::writeAll(errorOut, text, count);
 }
 
 template <std::size_t N> void say(const char (&text)[N])
@@ -91,11 +89,14 @@ Annotator::Annotator()
     : parts_(*new (room_) Parts), previousTie_(std::cout.tie(&parts_.tie)), errors_(&parts_.errors)
 {
     errorOut = system::duplicateError();
+    // The record is this process's: a program it starts, explained too,
+    // must not make the file anew.
     const char *recordPath = std::getenv("HEAP_RECORD");
     if (recordPath != nullptr && *recordPath != '\0') {
         recordOut = system::createFile(recordPath);
+        system::forget("HEAP_RECORD");
     }
-    if (recordOut >= 0) {
+    if (recordOut.number >= 0) {
         writeRecord(heap::record::header, sizeof heap::record::header - 1);
         writeRecord("\n", 1);
     } else {
@@ -127,7 +128,7 @@ void Annotator::notice()
 // the tie and the buffer it had. The buffers pass on what comes later.
 Annotator::~Annotator()
 {
-    const std::lock_guard<std::mutex> lock(lineLock);
+    const LineLock lock;
     // Untied, and given another buffer before its first output (as by
     // sync_with_stdio(false) and tie(nullptr) with GNU's library),
     // std::cout never reached the annotator: that is said, not left for a
@@ -186,10 +187,7 @@ void Annotator::unlockBoth()
 void Annotator::childUnlockBoth()
 {
     stopRecordingInChild();
-    if (recordOut >= 0) {
-        system::closeDescriptor(recordOut);
-        recordOut = -1;
-    }
+    system::closeDescriptor(recordOut);
     unlockBoth();
 }
 
@@ -239,9 +237,7 @@ void notice()
 
 void writeRecord(const char *bytes, std::size_t count)
 {
-    if (recordOut >= 0) {
-        system::writeAll(recordOut, bytes, count);
-    }
+    system::writeAll(recordOut, bytes, count);
 }
 
 } // namespace explain

@@ -24,8 +24,8 @@ extern std::mutex lineLock;
 extern std::atomic<int> handlersRunning;
 
 // blocks.cpp, each taking heapLock: the window that ends as a line begins
-// (which the record marks), or at exit; the first bytes of the line that began last, for the record;
-// and the record's end, after which nothing more is recorded.
+// (which the record marks), or at exit; the first bytes of the line that began last, for the
+// record; and the record's end, after which nothing more is recorded.
 heap::Window endWindow(bool lineBegins);
 void recordLineText(const char *text, std::size_t count);
 void recordExit();

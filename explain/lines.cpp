@@ -6,10 +6,13 @@
 #include "lines.h"
 
 #include "annotator.h"
+#include "system.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 
 namespace explain {
 
@@ -26,7 +29,7 @@ std::array<char, heap::record::textKept> text{};
 std::size_t textLength = 0;
 // Whether std::cerr's or std::clog's text, written since std::cout's last,
 // was left without a line end.
-bool errorLineOpen = false;
+std::atomic<bool> errorLineOpen{false};
 
 // Set while a thread hands characters to a buffer below the annotator's: a
 // buffer of the program's that writes into the annotator's own (a tee of
@@ -65,17 +68,19 @@ traits::int_type put(std::streambuf &to, char ch)
     return flushed ? written : traits::eof();
 }
 
-// For a call of the buffer below: lineLock, unless this thread holds it
+// For a call of the buffer below: the locks, unless this thread holds them
 // already, passing characters on, and the mark that it passes them.
 class Down {
 public:
     Down()
-        : lock_(passing ? std::unique_lock<std::mutex>() : std::unique_lock<std::mutex>(lineLock))
     {
+        if (!passing) {
+            lock_.emplace();
+        }
     }
 
 private:
-    std::unique_lock<std::mutex> lock_;
+    std::optional<LineLock> lock_;
     Passing down_;
 };
 
@@ -98,7 +103,7 @@ Lines::int_type Lines::overflow(int_type ch)
         return below->sputc(traits_type::to_char_type(ch));
     }
     notice();
-    const std::lock_guard<std::mutex> lock(lineLock);
+    const LineLock lock;
     return put(*below, traits_type::to_char_type(ch));
 }
 
@@ -108,7 +113,7 @@ std::streamsize Lines::xsputn(const char *characters, std::streamsize count)
         return below->sputn(characters, count);
     }
     notice();
-    const std::lock_guard<std::mutex> lock(lineLock);
+    const LineLock lock;
     std::streamsize written = 0;
     while (written < count &&
            !traits_type::eq_int_type(put(*below, characters[written]), traits_type::eof())) {
@@ -153,7 +158,6 @@ ErrorLines::int_type ErrorLines::overflow(int_type ch)
 
 std::streamsize ErrorLines::xsputn(const char *characters, std::streamsize count)
 {
-    const Down down;
     const std::streamsize written = below->sputn(characters, count);
     if (written > 0) {
         errorLineOpen = characters[written - 1] != '\n';
@@ -163,7 +167,6 @@ std::streamsize ErrorLines::xsputn(const char *characters, std::streamsize count
 
 int ErrorLines::sync()
 {
-    const Down down;
     return below->pubsync();
 }
 

@@ -2,7 +2,11 @@
 #ifndef EXPLAIN_LINES_H
 #define EXPLAIN_LINES_H
 
+#include "annotator.h"
 #include "record.h"
+#include "system.h"
+
+#include <mutex>
 
 #include <ios>
 #include <streambuf>
@@ -60,6 +64,24 @@ struct LinesClosed {
     std::uint64_t lastLine;
 };
 LinesClosed closeLines(const heap::Window &atExit, bool quiet);
+
+// The C library's lock of standard output, then lineLock: a program that
+// holds the first (flockfile) while it writes a line, as another thread
+// does, waits for neither, as without the annotator.
+class LineLock {
+public:
+    LineLock() : line_(lineLock) {}
+
+private:
+    struct Output {
+        Output() { system::lockOutput(); }
+        Output(const Output &) = delete;
+        Output &operator=(const Output &) = delete;
+        ~Output() { system::unlockOutput(); }
+    };
+    Output output_;
+    std::lock_guard<std::mutex> line_;
+};
 
 // With lineLock held, for a call of a buffer below from outside a line.
 class Passing {

@@ -298,8 +298,7 @@ Heap read(std::istream &record)
     Reading reading(heap);
     heap::record::Event event;
     bool exited = false;
-    // The record ends at the exit: what may follow is another process's.
-    while (!exited && reader.next(event)) {
+    while (reader.next(event)) {
         reading.setLine(reader.lineNumber());
         switch (event.kind) {
         case heap::record::Kind::allocated:

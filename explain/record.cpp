@@ -309,6 +309,10 @@ bool Reader::next(Event &event)
         throw std::runtime_error("line " + std::to_string(lineNumber_ + 1) + ": cut short");
     }
     ++lineNumber_;
+    if (exited_) {
+        throw std::runtime_error("line " + std::to_string(lineNumber_) +
+                                 ": an event after the exit step");
+    }
     const auto fault = [this]() {
         return std::runtime_error("line " + std::to_string(lineNumber_) + ": '" + line_ +
                                   "' is no event");
@@ -330,12 +334,17 @@ bool Reader::next(Event &event)
         if (!readNumber(rest, event.id)) {
             throw fault();
         }
+        if (event.id == 0 || event.id > allocated_) {
+            throw std::runtime_error("line " + std::to_string(lineNumber_) + ": block " + rest +
+                                     " freed, which is not allocated");
+        }
         return true;
     case Kind::line:
     case Kind::exit:
         if (!rest.empty()) {
             throw fault();
         }
+        exited_ = event.kind == Kind::exit;
         return true;
     case Kind::text:
         if (rest.empty() || rest[0] != ' ') {

@@ -119,7 +119,8 @@ private:
 };
 
 // Reads a record event by event, in bounded memory whatever its size.
-// Throws std::runtime_error, naming the line, on a line it cannot read.
+// Throws std::runtime_error, naming the line, on a line it cannot read, a
+// free of a block not yet allocated, or an event after the exit.
 class Reader {
 public:
     explicit Reader(std::istream &in);
@@ -130,6 +131,7 @@ private:
     std::istream &in_;
     std::uint64_t lineNumber_ = 0;
     std::uint64_t allocated_ = 0;
+    bool exited_ = false;
     std::string line_;
 };
 

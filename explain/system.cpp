@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <io.h>
@@ -12,25 +14,50 @@
 
 namespace explain::system {
 
-int duplicateError()
+namespace {
+
+// The descriptor and the file it is open on, or none.
+Own own(int number)
 {
-    // Above 2: the C runtime holds 0, 1 and 2 from the start.
-    return _dup(2);
+    struct _stat64 status {};
+    if (number < 0 || _fstat64(number, &status) != 0) {
+        return Own{};
+    }
+    return Own{number, static_cast<std::uint64_t>(status.st_dev),
+               static_cast<std::uint64_t>(status.st_ino)};
 }
 
-int createFile(const char *path)
+bool stillOurs(const Own &descriptor)
+{
+    const Own now = own(descriptor.number);
+    return now.number >= 0 && now.device == descriptor.device && now.file == descriptor.file;
+}
+
+} // namespace
+
+// The C runtime gives the lowest number free, above 2, which it holds.
+Own duplicateError()
+{
+    return own(_dup(2));
+}
+
+Own createFile(const char *path)
 {
     int descriptor = -1;
-    return _sopen_s(&descriptor, path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                    _SH_DENYNO, _S_IREAD | _S_IWRITE) == 0
-               ? descriptor
-               : -1;
+    if (_sopen_s(&descriptor, path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                 _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) {
+        return Own{};
+    }
+    return own(descriptor);
 }
 
-void writeAll(int descriptor, const char *bytes, std::size_t count)
+void writeAll(const Own &descriptor, const char *bytes, std::size_t count)
 {
+    if (!stillOurs(descriptor)) {
+        return;
+    }
     while (count > 0) {
-        const int taken = _write(descriptor, bytes,
+        const int taken = _write(descriptor.number, bytes,
                                  static_cast<unsigned int>(std::min<std::size_t>(count, INT_MAX)));
         if (taken <= 0) {
             return;
@@ -40,9 +67,27 @@ void writeAll(int descriptor, const char *bytes, std::size_t count)
     }
 }
 
-void closeDescriptor(int descriptor)
+void closeDescriptor(Own &descriptor)
 {
-    _close(descriptor);
+    if (descriptor.number >= 0) {
+        _close(descriptor.number);
+    }
+    descriptor = Own{};
+}
+
+void forget(const char *variable)
+{
+    _putenv_s(variable, "");
+}
+
+void lockOutput()
+{
+    _lock_file(stdout);
+}
+
+void unlockOutput()
+{
+    _unlock_file(stdout);
 }
 
 // Windows has no fork.
@@ -54,43 +99,85 @@ void onFork(void (* /*prepare*/)(), void (* /*parent*/)(), void (* /*child*/)())
 
 #else
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace explain::system {
 
 namespace {
 
-// Above 2, and closed on exec, so that no program this one starts gets it.
-int above(int descriptor)
+// The descriptor and the file it is open on, or none.
+Own own(int number)
 {
-    if (descriptor < 0 || descriptor > 2) {
-        return descriptor;
+    struct stat status {};
+    if (number < 0 || ::fstat(number, &status) != 0) {
+        return Own{};
     }
-    const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
-    ::close(descriptor);
-    return moved;
+    return Own{number, static_cast<std::uint64_t>(status.st_dev),
+               static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool stillOurs(const Own &descriptor)
+{
+    const Own now = own(descriptor.number);
+    return now.number >= 0 && now.device == descriptor.device && now.file == descriptor.file;
+}
+
+// High, under the process's limit, so that a program's own files get the
+// numbers they get without the annotator; closed on exec, so that no
+// program this one starts gets it.
+int placed(int descriptor)
+{
+    int from = 3;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        const rlim_t top = std::min<rlim_t>(limit.rlim_cur, 1024);
+        from = top > 64 ? static_cast<int>(top) - 32 : 3;
+    }
+    const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, from);
+    return moved >= 0 ? moved : ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
 }
 
 } // namespace
 
-int duplicateError()
+Own duplicateError()
 {
-    return ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    return own(placed(2));
 }
 
-int createFile(const char *path)
+Own createFile(const char *path)
 {
-    return above(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    const int opened = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (opened < 0) {
+        return Own{};
+    }
+    const int moved = placed(opened);
+    if (moved >= 0) {
+        ::close(opened);
+        return own(moved);
+    }
+    if (opened > 2) {
+        return own(opened);
+    }
+    ::close(opened);
+    return Own{};
 }
 
-void writeAll(int descriptor, const char *bytes, std::size_t count)
+void writeAll(const Own &descriptor, const char *bytes, std::size_t count)
 {
+    if (!stillOurs(descriptor)) {
+        return;
+    }
     while (count > 0) {
-        const ssize_t taken = ::write(descriptor, bytes, count);
+        const ssize_t taken = ::write(descriptor.number, bytes, count);
         if (taken < 0 && errno == EINTR) {
             continue;
         }
@@ -102,9 +189,27 @@ void writeAll(int descriptor, const char *bytes, std::size_t count)
     }
 }
 
-void closeDescriptor(int descriptor)
+void closeDescriptor(Own &descriptor)
 {
-    ::close(descriptor);
+    if (descriptor.number >= 0) {
+        ::close(descriptor.number);
+    }
+    descriptor = Own{};
+}
+
+void forget(const char *variable)
+{
+    ::unsetenv(variable);
+}
+
+void lockOutput()
+{
+    ::flockfile(stdout);
+}
+
+void unlockOutput()
+{
+    ::funlockfile(stdout);
 }
 
 void onFork(void (*prepare)(), void (*parent)(), void (*child)())

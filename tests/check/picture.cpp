@@ -62,7 +62,7 @@ Run readRecord(const std::string &path)
         run.windows.back().number = run.windows.size() - 1;
     };
     open();
-    while (!run.exited && reader.next(event)) {
+    while (reader.next(event)) {
         const std::uint64_t window = run.windows.size() - 1;
         switch (event.kind) {
         case heap::record::Kind::allocated:

@@ -47,10 +47,6 @@ bool rebuild(const std::string &path, Rebuilt &rebuilt, Failures &failures)
         texted = false;
     };
     while (reader.next(event)) {
-        if (exited) {
-            failures.add(where() + "an event after the exit step");
-            return false;
-        }
         switch (event.kind) {
         case heap::record::Kind::allocated:
             live[event.id] = Block{event.size, window.number};

@@ -2,9 +2,12 @@
 // by the argument, built with and without the annotator as streams.cpp is:
 // a fork after a line, whose child writes a line of its own; a block made
 // before a fork and freed by both processes; forks while another thread
-// allocates, or writes lines, each child taking a block; and an end by
-// quick_exit, which runs no exit handler and flushes no stream.
+// allocates, or writes lines, each child taking a block; the program
+// started again by exec; its own descriptors, and stdout's lock held; and
+// an end by quick_exit, which runs no exit handler and flushes no stream.
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
@@ -79,6 +82,80 @@ int forksWhileWriting()
     return endedWell ? 0 : 1;
 }
 
+// Every descriptor past the standard three closed, then a file of the
+// program's opened and given every number up to 1023 as well: the
+// annotator's text must not land in it, whichever it had.
+int ownDescriptors(const char *path)
+{
+    for (int descriptor = 3; descriptor < 1024; ++descriptor) {
+        close(descriptor);
+    }
+    const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0) {
+        return 3;
+    }
+    for (int descriptor = file + 1; descriptor < 1024; ++descriptor) {
+        dup2(file, descriptor);
+    }
+    std::cout << "descriptor " << file << " is the program's file\n";
+    if (write(file, "the program's own text\n", 23) != 23) {
+        return 4;
+    }
+    std::cout << "written\n";
+    return 0;
+}
+
+// main holds standard output's lock while a thread writes a line, then
+// writes one itself: the thread waits for the lock, as without the
+// annotator, and main never waits for the thread.
+void outputLockHeld()
+{
+    flockfile(stdout);
+    std::thread writing([] { std::cout << "from the thread\n"; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::cout << "from main, holding standard output's lock\n";
+    funlockfile(stdout);
+    writing.join();
+    std::cout << "joined\n";
+}
+
+// Each process frees its own copy of a block made before the fork, the
+// child first.
+void forkFrees()
+{
+    auto block = std::make_unique<int>(1);
+    std::cout << "before the fork" << std::endl;
+    const pid_t child = fork();
+    if (child != 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    block.reset();
+    std::cout << (child == 0 ? "freed by the child\n" : "freed by the parent\n");
+}
+
+// The program started again by exec, explained as well: its record is not
+// the one its parent writes. The child writes more than the parent, so
+// that a record made anew over the parent's would not pass for one.
+void execSelf(bool execed)
+{
+    const auto held = std::make_unique<int>(1);
+    if (execed) {
+        const auto other = std::make_unique<double>(2.0);
+        std::cout << "started by exec\nand a line more\n";
+        return;
+    }
+    std::cout << "before the exec" << std::endl;
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/proc/self/exe", "probe", "execed", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::cout << "after the exec\n";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,16 +171,16 @@ int main(int argc, char **argv)
         int status = 0;
         waitpid(child, &status, 0);
     } else if (name == "fork-frees") {
-        // Each process frees its own copy of the block, the child first.
-        auto block = std::make_unique<int>(1);
-        std::cout << "before the fork" << std::endl;
-        const pid_t child = fork();
-        if (child != 0) {
-            int status = 0;
-            waitpid(child, &status, 0);
-        }
-        block.reset();
-        std::cout << (child == 0 ? "freed by the child\n" : "freed by the parent\n");
+        forkFrees();
+    } else if (name == "first-descriptor") {
+        std::cout << "the first file opened takes descriptor " << open("/dev/null", O_RDONLY)
+                  << "\n";
+    } else if (name == "own-descriptors") {
+        return ownDescriptors(argc > 2 ? argv[2] : "");
+    } else if (name == "output-lock-held") {
+        outputLockHeld();
+    } else if (name == "exec-self" || name == "execed") {
+        execSelf(name == "execed");
     } else if (name == "forks-while-writing") {
         return forksWhileWriting();
     } else if (name == "forks-while-allocating") {

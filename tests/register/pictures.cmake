@@ -62,7 +62,8 @@ set(picture_probes
     "lives|nothing|ok: 0 blocks in 0 bars, 2 rows"
     "lives|no-exit-step|ok: 1 block in 1 bar, 2 rows"
     "lives|done-on-error|ok: 1 block in 1 bar, 2 rows"
-    "posix|fork-frees|ok: 1 block in 1 bar, 3 rows")
+    "posix|fork-frees|ok: 1 block in 1 bar, 3 rows"
+    "posix|exec-self|ok: 1 block in 1 bar, 3 rows")
 if(picture_left_out STREQUAL "")
     add_executable(probe_lives_explained probes/lives.cpp)
     target_link_libraries(probe_lives_explained PRIVATE demo_options annotator)
