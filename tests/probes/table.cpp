@@ -85,59 +85,75 @@ void edges()
 // Blocks kept and forgotten at random, in near addresses, where runs of
 // the table meet and wrap, and far ones, many more than the first table
 // holds, some too large to pack, and at times all forgotten.
-void randomRun()
-{
-    std::uint64_t state = 12345;
-    auto random = [&state](std::uint64_t below) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return (state >> 33U) % below;
-    };
-    std::unordered_map<std::uintptr_t, explain::Kept> held;
-    std::vector<std::uintptr_t> order;
-    std::uint64_t id = 1;
-    for (int round = 0; round < 6; ++round) {
-        const std::uint64_t most = round % 2 == 0 ? 3000 : 200000;
-        for (int step = 0; step < 400000; ++step) {
-            if (held.size() < most && (order.empty() || random(5) < 3)) {
-                const auto at =
-                    static_cast<std::uintptr_t>(random(4) == 0 ? (random(UINT32_MAX) + 1) << 16U
-                                                               : 0x100000 + random(1U << 22U) * 16);
-                if (held.count(at) != 0) {
-                    continue;
+class RandomRun {
+public:
+    void run()
+    {
+        for (int round = 0; round < 6; ++round) {
+            const std::uint64_t most = round % 2 == 0 ? 3000 : 200000;
+            for (int step = 0; step < 400000; ++step) {
+                if (held.size() < most && (order.empty() || random(5) < 3)) {
+                    if (!keepOne()) {
+                        return;
+                    }
+                } else {
+                    forgetOne(static_cast<std::size_t>(random(order.size())));
                 }
-                // One in 50 too large to pack, kept aside.
-                const std::uint64_t size =
-                    random(50) == 0 ? (1U << 23U) + random(1000) : random(100000);
-                const explain::Kept kept{static_cast<std::size_t>(size), random(2) == 0, id++};
-                if (!explain::keepBlock(address(at), kept)) {
-                    fail("no room for a block", at);
-                    return;
-                }
-                held[at] = kept;
-                order.push_back(at);
-            } else {
-                const auto which = static_cast<std::size_t>(random(order.size()));
-                const std::uintptr_t at = order[which];
-                order[which] = order.back();
-                order.pop_back();
-                forgetKept(at, held[at]);
-                held.erase(at);
+            }
+            while (!order.empty()) {
+                forgetOne(order.size() - 1);
             }
         }
-        for (const std::uintptr_t at : order) {
-            forgetKept(at, held[at]);
-        }
-        held.clear();
-        order.clear();
     }
-}
+
+private:
+    std::uint64_t random(std::uint64_t below)
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (state >> 33U) % below;
+    }
+
+    // False where the table had no room.
+    bool keepOne()
+    {
+        const auto at = static_cast<std::uintptr_t>(
+            random(4) == 0 ? (random(UINT32_MAX) + 1) << 16U : 0x100000 + random(1U << 22U) * 16);
+        if (held.count(at) != 0) {
+            return true;
+        }
+        // One in 50 too large to pack, kept aside.
+        const std::uint64_t size = random(50) == 0 ? (1U << 23U) + random(1000) : random(100000);
+        const explain::Kept kept{static_cast<std::size_t>(size), random(2) == 0, id++};
+        if (!explain::keepBlock(address(at), kept)) {
+            fail("no room for a block", at);
+            return false;
+        }
+        held[at] = kept;
+        order.push_back(at);
+        return true;
+    }
+
+    void forgetOne(std::size_t which)
+    {
+        const std::uintptr_t at = order[which];
+        order[which] = order.back();
+        order.pop_back();
+        forgetKept(at, held[at]);
+        held.erase(at);
+    }
+
+    std::uint64_t state = 12345;
+    std::uint64_t id = 1;
+    std::unordered_map<std::uintptr_t, explain::Kept> held;
+    std::vector<std::uintptr_t> order;
+};
 
 } // namespace
 
 int main()
 {
     edges();
-    randomRun();
+    RandomRun().run();
     std::cout << (failures == 0 ? "the table kept every block as it was given\n" : "");
     return failures == 0 ? 0 : 1;
 }
