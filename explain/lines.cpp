@@ -181,9 +181,12 @@ void endErrorLine()
 LinesClosed closeLines(const heap::Window &atExit, bool quiet)
 {
     const LinesClosed said{last != traits::eof(), line.number};
+    // The record holds every line's text, said or not.
+    if (said.anyLine && last != '\n') {
+        recordLineText(text.data(), textLength);
+    }
     if (!quiet && said.anyLine) {
         if (last != '\n') {
-            recordLineText(text.data(), textLength);
             annotateBreak();
             annotate(false, line);
         } else {

@@ -344,12 +344,18 @@ bool Reader::next(Event &event)
         if (!rest.empty()) {
             throw fault();
         }
+        if (untold_) {
+            throw std::runtime_error("line " + std::to_string(lineNumber_) +
+                                     ": the line before has no text");
+        }
+        untold_ = event.kind == Kind::line;
         exited_ = event.kind == Kind::exit;
         return true;
     case Kind::text:
-        if (rest.empty() || rest[0] != ' ') {
+        if (rest.empty() || rest[0] != ' ' || !untold_) {
             throw fault();
         }
+        untold_ = false;
         event.text = rest.substr(1);
         return true;
     }

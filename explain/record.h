@@ -120,7 +120,8 @@ private:
 
 // Reads a record event by event, in bounded memory whatever its size.
 // Throws std::runtime_error, naming the line, on a line it cannot read, a
-// free of a block not yet allocated, or an event after the exit.
+// free of a block not yet allocated, a line without its text, or an event
+// after the exit.
 class Reader {
 public:
     explicit Reader(std::istream &in);
@@ -132,6 +133,7 @@ private:
     std::uint64_t lineNumber_ = 0;
     std::uint64_t allocated_ = 0;
     bool exited_ = false;
+    bool untold_ = false; // a line began, and its text has not come
     std::string line_;
 };
 

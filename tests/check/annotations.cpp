@@ -261,6 +261,11 @@ void checkRecord(const std::string &path, const Run &run, Failures &failures)
     if (!rebuild(path, rebuilt, failures)) {
         return;
     }
+    if (rebuilt.texts.size() != out.size()) {
+        failures.add(path + ": the record holds the text of " +
+                     counted(rebuilt.texts.size(), "line") + ", where the program wrote " +
+                     counted(out.size(), "line"));
+    }
     for (std::size_t n = 0; n < rebuilt.texts.size() && n < out.size(); ++n) {
         std::string text = rebuilt.texts[n];
         if (!text.empty() && text.back() == '\r') {

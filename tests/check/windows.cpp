@@ -32,19 +32,13 @@ bool rebuild(const std::string &path, Rebuilt &rebuilt, Failures &failures)
     heap::Window window;
     std::vector<heap::Window> &windows = rebuilt.windows;
     bool exited = false;
-    bool texted = false;
     const auto where = [&]() { return path + ":" + std::to_string(reader.lineNumber()) + ": "; };
-    // A window ends where the next line begins, or at exit; the line it
-    // stands under must have had its text by then.
+    // A window ends where the next line begins, or at exit; the reader has
+    // seen that the line it stands under had its text by then.
     const auto end = [&]() {
-        if (!windows.empty() && !texted) {
-            failures.add(where() + "line " + std::to_string(windows.size()) +
-                         " has no text in the record");
-        }
         windows.push_back(window);
         window = heap::Window{};
         window.number = windows.size() + 1;
-        texted = false;
     };
     while (reader.next(event)) {
         switch (event.kind) {
@@ -67,13 +61,8 @@ bool rebuild(const std::string &path, Rebuilt &rebuilt, Failures &failures)
             end();
             break;
         case heap::record::Kind::text:
-            if (windows.empty() || texted) {
-                failures.add(where() + "a second text, or one before the first line");
-                break;
-            }
             rebuilt.texts.resize(windows.size());
             rebuilt.texts.back() = event.text;
-            texted = true;
             break;
         case heap::record::Kind::exit:
             end();

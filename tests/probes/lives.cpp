@@ -104,6 +104,10 @@ int main(int argc, char **argv)
         const auto held = std::make_unique<int>(1);
         std::cout << "a block held, then _Exit" << std::endl;
         std::_Exit(*held - 1);
+    } else if (name == "long-line") {
+        // Longer than the record keeps of a line, and with no line end.
+        const std::vector<int> kept(4);
+        std::cout << "a line of " << std::string(300, '-');
     } else if (name == "done-on-error") {
         const std::vector<int> kept(4);
         std::cout << "a vector of " << kept.size() << " kept to the end\n";

@@ -62,6 +62,7 @@ set(picture_probes
     "lives|nothing|ok: 0 blocks in 0 bars, 2 rows"
     "lives|no-exit-step|ok: 1 block in 1 bar, 2 rows"
     "lives|done-on-error|ok: 1 block in 1 bar, 2 rows"
+    "lives|long-line|ok: 2 blocks in 2 bars, 2 rows"
     "posix|fork-frees|ok: 1 block in 1 bar, 3 rows"
     "posix|exec-self|ok: 1 block in 1 bar, 3 rows")
 if(picture_left_out STREQUAL "")
