@@ -1,4 +1,5 @@
-# Usage: cmake -DLIMITS=MIB[;MIB...] -P held.cmake -- PRLIMIT PLAIN EXPLAINED
+# Usage: cmake -DLIMITS=MIB[;MIB...] -DCHECK=HEAP_CHECK -DWORK_DIR=DIR
+#        -P held.cmake -- PRLIMIT PLAIN EXPLAINED
 #
 # Runs the probe PLAIN, built without the annotator, and EXPLAINED, built
 # from the same source with it, under each limit of the address space (in
@@ -7,22 +8,24 @@
 # second one. Passes when, at every limit, the explained build held at
 # least half as many at first as the plain one, the annotator's table of
 # the blocks held costing at most as much as the blocks do, and its
-# annotation counts every block allocated as freed.
+# annotation counts every block allocated as freed (heap_check freed).
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
 set(prlimit ${command})
 list(POP_BACK prlimit explained)
 list(POP_BACK prlimit plain)
-stop_reason(stop USAGE "cmake -DLIMITS=MIB[;MIB...] -P held.cmake -- PRLIMIT PLAIN EXPLAINED"
-    NEEDS LIMITS prlimit PROGRAMS "${plain}" "${explained}")
+stop_reason(stop USAGE
+    "cmake -DLIMITS=MIB[;MIB...] -DCHECK=HEAP_CHECK -DWORK_DIR=DIR -P held.cmake -- PRLIMIT PLAIN EXPLAINED"
+    NEEDS LIMITS CHECK WORK_DIR prlimit PROGRAMS "${plain}" "${explained}" "${CHECK}")
 if(stop)
     message(FATAL_ERROR "${stop}")
 endif()
+make_work_dir("${WORK_DIR}" work)
 set(failed "")
 foreach(limit IN LISTS LIMITS)
     math(EXPR bytes "${limit} * 1024 * 1024")
     foreach(build plain explained)
-        execute_process(COMMAND ${prlimit} --as=${bytes} ${${build}}
-            OUTPUT_VARIABLE held ERROR_VARIABLE annotations RESULT_VARIABLE status)
+        execute_process(COMMAND ${prlimit} --as=${bytes} ${${build}} OUTPUT_VARIABLE held
+            ERROR_FILE "${work}/${build}.${limit}.errors" RESULT_VARIABLE status)
         if(NOT status STREQUAL "0" OR NOT held MATCHES "^([0-9]+) ([0-9]+)\n$")
             message(FATAL_ERROR "${limit} MiB: the ${build} build ended with ${status}, "
                 "printing '${held}', not the blocks it held")
@@ -31,12 +34,10 @@ foreach(limit IN LISTS LIMITS)
         math(EXPR all "${CMAKE_MATCH_1} + ${CMAKE_MATCH_2}")
     endforeach()
     # Every block held, then given back, each found in the table.
-    set(counted "allocated +${all} blocks +[0-9]+ bytes +freed +${all} blocks ")
-    if(NOT annotations MATCHES "^\\[heap\\] +${counted}")
-        string(REGEX REPLACE "^([^\n]*).*" "\\1" annotations "${annotations}")
-        string(SUBSTRING "${annotations}" 0 120 annotations)
-        string(APPEND failed "\n  ${limit} MiB: ${all} blocks held and given back in all, but "
-            "the explained build counted '${annotations}'")
+    execute_process(COMMAND ${CHECK} freed "${work}/explained.${limit}.errors" ${all}
+        OUTPUT_QUIET ERROR_VARIABLE said RESULT_VARIABLE status)
+    if(NOT status STREQUAL "0")
+        string(APPEND failed "\n  ${limit} MiB: ${said}")
     endif()
     math(EXPR share "${held_explained} * 1000 / ${held_plain}")
     string(REGEX REPLACE "([0-9])$" ".\\1" share "${share}")

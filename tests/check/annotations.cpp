@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -338,5 +339,33 @@ int checkAnnotations(const Arguments &arguments)
               << counted(static_cast<std::size_t>(read.totals[0]), "block")
               << " allocated, all freed" << (record.empty() ? "" : ", as the record has them")
               << '\n';
+    return 0;
+}
+
+// The first annotation in ERRORS counts N blocks allocated and N freed: a
+// program that gave back every block it took, each found again.
+int checkFreed(const Arguments &arguments)
+{
+    if (arguments.size() != 2) {
+        std::cerr << "usage: heap_check freed ERRORS N\n";
+        return 2;
+    }
+    const std::uint64_t all = std::stoull(arguments[1]);
+    std::ifstream in(arguments[0], std::ios::binary);
+    std::string line;
+    heap::Annotation annotation;
+    if (!std::getline(in, line) || !heap::parse(line, 1, annotation) || annotation.atExit) {
+        std::cerr << arguments[0] << ": no annotation under a line first, but " << quoted(line)
+                  << '\n';
+        return 1;
+    }
+    const heap::Counts &counts = annotation.window.counts;
+    if (counts[0] != all || counts[2] != all) {
+        std::cerr << arguments[0] << ": " << all << " blocks held and given back in all, but the "
+                  << "annotation counts " << counts[0] << " allocated and " << counts[2]
+                  << " freed\n";
+        return 1;
+    }
+    std::cout << "ok: " << all << " blocks allocated and freed, each counted\n";
     return 0;
 }

@@ -10,6 +10,7 @@ using Arguments = std::vector<std::string>;
 // Each returns the exit status: 0 when the check passes, 1 when it fails,
 // having said why on standard error, 2 on a usage it cannot take.
 int checkAnnotations(const Arguments &arguments);
+int checkFreed(const Arguments &arguments);
 int checkPicture(const Arguments &arguments);
 int checkReadme(const Arguments &arguments);
 int checkTraced(const Arguments &arguments);

@@ -12,6 +12,7 @@ int main(int argc, char **argv)
         const char *name;
         int (*run)(const Arguments &);
     } commands[] = {{"annotations", checkAnnotations},
+                    {"freed", checkFreed},
                     {"picture", checkPicture},
                     {"readme", checkReadme},
                     {"traced", checkTraced}};
@@ -27,6 +28,6 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::cerr << "usage: heap_check annotations|picture|readme|traced ARG...\n";
+    std::cerr << "usage: heap_check annotations|freed|picture|readme|traced ARG...\n";
     return 2;
 }

@@ -196,6 +196,8 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         add_left_out_test(held_under_limit "no prlimit was found to limit the address space")
     else()
         add_test(NAME held_under_limit COMMAND ${CMAKE_COMMAND} "-DLIMITS=64;256"
+            -DCHECK=$<TARGET_FILE:heap_check>
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/held_under_limit
             -P ${CMAKE_CURRENT_SOURCE_DIR}/held.cmake -- ${PRLIMIT}
             $<TARGET_FILE:probe_held> $<TARGET_FILE:probe_held_explained>)
         set_tests_properties(held_under_limit PROPERTIES TIMEOUT ${sweep_timeout})
