@@ -93,15 +93,10 @@ struct HandlerRunning {
     ~HandlerRunning() { --handlersRunning; }
 };
 
-// As the library's operator new: storage, or else the new handler's turn,
-// again until it gives up, or std::bad_alloc when there is no handler. The
-// storage is malloc's block itself where malloc aligns it as asked, and
-// otherwise within one larger by the alignment, past at least one of
-// malloc's alignments, where the distance is kept. A size that, with the
-// room to align, is past PTRDIFF_MAX is storage there is none of, and
-// malloc is not asked: no object is larger than a difference of pointers
-// into it can span, the C library's malloc refuses it, and the address
-// sanitizer's ends the program at the request where it is to answer null.
+// As the library's operator new: storage, the new handler's turn until it
+// gives up, or std::bad_alloc. An alignment past malloc's is met within a
+// larger block, the distance kept in front; a size past PTRDIFF_MAX is
+// refused before malloc is asked, as no object can be that large.
 void *obtain(std::size_t size, std::align_val_t alignment)
 {
     constexpr auto largest = static_cast<std::size_t>(PTRDIFF_MAX);

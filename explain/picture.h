@@ -81,6 +81,9 @@ void mergeRows(Heap &heap, std::size_t first);
 // A row's blocks as the text under its line lists them ("+24 -8@2").
 std::string listOf(const heap::Window &window);
 
+// "at exit" or "at the end" for the last row; null for a row of lines.
+const char *endWords(const Row &row);
+
 // Where a row stands: "under line 3", "under lines 40 to 90", "at exit",
 // "at the end"; and after it: "after line 3", and so on.
 std::string under(const Row &row);

@@ -364,7 +364,7 @@ std::string lines(const char *one, const char *many, const Row &row)
 
 } // namespace
 
-std::string under(const Row &row)
+const char *endWords(const Row &row)
 {
     switch (row.kind) {
     case Row::Kind::exit:
@@ -374,20 +374,19 @@ std::string under(const Row &row)
     case Row::Kind::lines:
         break;
     }
-    return lines("under line ", "under lines ", row);
+    return nullptr;
+}
+
+std::string under(const Row &row)
+{
+    const char *end = endWords(row);
+    return end != nullptr ? end : lines("under line ", "under lines ", row);
 }
 
 std::string after(const Row &row)
 {
-    switch (row.kind) {
-    case Row::Kind::exit:
-        return "at exit";
-    case Row::Kind::end:
-        return "at the end";
-    case Row::Kind::lines:
-        break;
-    }
-    return lines("after line ", "after lines ", row);
+    const char *end = endWords(row);
+    return end != nullptr ? end : lines("after line ", "after lines ", row);
 }
 
 } // namespace picture

@@ -143,13 +143,8 @@ const char *legendText(std::size_t k)
 // A row's words where it has no line of its own to show.
 std::string rowWords(const Row &row)
 {
-    switch (row.kind) {
-    case Row::Kind::exit:
-        return "at exit";
-    case Row::Kind::end:
-        return "at the end";
-    case Row::Kind::lines:
-        break;
+    if (const char *end = endWords(row)) {
+        return end;
     }
     return "lines " + std::to_string(row.first) + " to " + std::to_string(row.last) +
            ", as one row";

@@ -4,7 +4,8 @@
 // however little storage is left. Part of blocks.cpp, which alone includes
 // it (and the table's test), so that keeping and forgetting a block are
 // compiled into the operators; not locked: its callers hold heapLock.
-#pragma once
+#ifndef EXPLAIN_TABLE_H
+#define EXPLAIN_TABLE_H
 
 #include <algorithm>
 #include <array>
@@ -146,12 +147,9 @@ bool full(const Table<Slot> &table)
     return (table.held + 1) * 8 > table.size * 7;
 }
 
-// Whether a new table of `slots`, beside the others or in their place,
-// leaves the tables costing at most 4/5 of what malloc has given the blocks
-// held and has free, a block counted as two slots (the least a block costs
-// malloc) and the tables given back as free: so that when storage runs
-// out, the tables cost at most 4/5 of the blocks, and a program holds at
-// least 5/9 as many as it would without them.
+// Whether a new table of `slots` keeps the tables at most 4/5 of what the
+// blocks held (two slots each, the least a block costs malloc) and the
+// storage left cost: so that a program holds at least 5/9 as many blocks.
 enum class Others { kept, givenBack };
 bool affordable(std::size_t slots, Others others)
 {
@@ -362,3 +360,5 @@ bool forgetBlock(const void *block, Kept &kept)
 } // namespace
 
 } // namespace explain
+
+#endif

@@ -107,7 +107,7 @@ int main(int argc, char **argv)
     } else if (name == "long-line") {
         // Longer than the record keeps of a line, and with no line end.
         const std::vector<int> kept(4);
-        std::cout << "a line of " << std::string(300, '-');
+        std::cout << "a line of " << kept.size() << " and " << std::string(300, '-');
     } else if (name == "done-on-error") {
         const std::vector<int> kept(4);
         std::cout << "a vector of " << kept.size() << " kept to the end\n";
