@@ -20,18 +20,14 @@
 
 namespace {
 
-// A child that cannot take its block (a lock held at the fork, with no
-// thread left to give it back) is ended by the alarm, and the forks stop.
-int forksWhileAllocating()
+constexpr int children = 200;
+
+// Forks until a child fails to take its block and end, or every child has:
+// one that cannot (a lock held at the fork, with no thread left to give it
+// back) is ended by the alarm. Says how many ended well.
+int forkChildren()
 {
-    std::atomic<bool> stop{false};
-    std::thread allocating([&] {
-        while (!stop) {
-            ::operator delete(::operator new(16));
-        }
-    });
     int ended = 0;
-    const int children = 200;
     for (bool endedWell = true; endedWell && ended < children; ended += endedWell ? 1 : 0) {
         const pid_t child = fork();
         if (child == 0) {
@@ -43,6 +39,19 @@ int forksWhileAllocating()
         waitpid(child, &status, 0);
         endedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
+    return ended;
+}
+
+// The forks while another thread allocates.
+int forksWhileAllocating()
+{
+    std::atomic<bool> stop{false};
+    std::thread allocating([&] {
+        while (!stop) {
+            ::operator delete(::operator new(16));
+        }
+    });
+    const int ended = forkChildren();
     stop = true;
     allocating.join();
     std::cout << ended << " of " << children << " children took a block and ended\n";
@@ -65,21 +74,10 @@ int forksWhileWriting()
             std::cout << "a line while main forks\n";
         }
     });
-    bool endedWell = true;
-    for (int i = 0; endedWell && i < 200; ++i) {
-        const pid_t child = fork();
-        if (child == 0) {
-            alarm(1);
-            ::operator delete(::operator new(24));
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        endedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
+    const int ended = forkChildren();
     stop = true;
     writing.join();
-    return endedWell ? 0 : 1;
+    return ended == children ? 0 : 1;
 }
 
 // Every descriptor past the standard three closed, then a file of the
