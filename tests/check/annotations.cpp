@@ -41,7 +41,7 @@ struct Run {
     Text both;
 };
 
-std::string quoted(const std::string &text)
+std::string inQuotes(const std::string &text)
 {
     return "'" + text + "'";
 }
@@ -84,9 +84,9 @@ void checkBlocks(std::size_t n, const std::string &note, Read &read, Failures &f
         const std::string word = "-" + std::to_string(block.bytes) +
                                  (block.from == n + 1 ? "" : "@" + std::to_string(block.from));
         if (block.from < 1 || block.from > n + 1) {
-            failures.add("annotation " + std::to_string(n + 1) + ": " + quoted(word) +
+            failures.add("annotation " + std::to_string(n + 1) + ": " + inQuotes(word) +
                          " names line " + std::to_string(block.from) +
-                         ", not an earlier one: " + quoted(note));
+                         ", not an earlier one: " + inQuotes(note));
             continue;
         }
         const std::size_t from = static_cast<std::size_t>(block.from - 1);
@@ -95,11 +95,11 @@ void checkBlocks(std::size_t n, const std::string &note, Read &read, Failures &f
         if (at != live.end()) {
             live.erase(at);
         } else if (!read.cut[from]) {
-            failures.add("annotation " + std::to_string(n + 1) + ": " + quoted(word) +
+            failures.add("annotation " + std::to_string(n + 1) + ": " + inQuotes(word) +
                          " frees a block of " + std::to_string(block.bytes) +
                          " bytes that annotation " + std::to_string(from + 1) + " lists no +" +
                          std::to_string(block.bytes) +
-                         " for that is still unfreed: " + quoted(note));
+                         " for that is still unfreed: " + inQuotes(note));
         }
     }
     const bool agree = read.cut[n] ? std::equal(sums.begin(), sums.end(), window.counts.begin(),
@@ -110,7 +110,7 @@ void checkBlocks(std::size_t n, const std::string &note, Read &read, Failures &f
         said << sums[0] << ' ' << sums[1] << ' ' << sums[2] << ' ' << sums[3];
         failures.add("annotation " + std::to_string(n + 1) + ": its blocks sum to " + said.str() +
                      " (blocks and bytes allocated, blocks and bytes freed), " +
-                     (read.cut[n] ? "more than" : "not") + " its totals: " + quoted(note));
+                     (read.cut[n] ? "more than" : "not") + " its totals: " + inQuotes(note));
     }
 }
 
@@ -126,23 +126,23 @@ Read readAnnotations(const Text &notes, Failures &failures)
         const bool last = n + 1 == notes.size();
         const std::string place = "annotation " + std::to_string(n + 1);
         if (!heap::parse(note, n + 1, annotation)) {
-            failures.add(place + " is no annotation: " + quoted(note));
+            failures.add(place + " is no annotation: " + inQuotes(note));
             continue;
         }
         if (annotation.atExit != last) {
             failures.add(place +
                          (last ? " is the last, not the one at exit: "
                                : " is one at exit, before the last line's: ") +
-                         quoted(note));
+                         inQuotes(note));
         } else if (!annotation.words.empty()) {
-            failures.add(place + " gives no counts: " + quoted(note));
+            failures.add(place + " gives no counts: " + inQuotes(note));
         } else {
             // The form is the annotator's to the byte: widths, plurals,
             // "untouched" for nothing, -N@L only for another line, and how
             // many more a list cut short leaves out.
             if (formatted(last, annotation.window) != note) {
                 failures.add(place + " is not in the annotator's form, " +
-                             quoted(formatted(last, annotation.window)) + ": " + quoted(note));
+                             inQuotes(formatted(last, annotation.window)) + ": " + inQuotes(note));
             }
             checkBlocks(n, note, read, failures);
         }
@@ -169,8 +169,8 @@ void checkBoth(const Run &run, Failures &failures)
         if (both[2 * n] != out[n] || both[(2 * n) + 1] != notes[n]) {
             failures.add("with both streams in one file, line " + std::to_string(n + 1) +
                          " and its annotation are not lines " + std::to_string((2 * n) + 1) +
-                         " and " + std::to_string((2 * n) + 2) + ": " + quoted(both[2 * n]) + ", " +
-                         quoted(both[(2 * n) + 1]));
+                         " and " + std::to_string((2 * n) + 2) + ": " + inQuotes(both[2 * n]) +
+                         ", " + inQuotes(both[(2 * n) + 1]));
         }
     }
     if (both.back() != notes.back()) {
@@ -189,13 +189,13 @@ std::size_t lineReading(const std::string &key, const Text &out, const std::stri
         if (trimmed(out[line - 1]) == key) {
             if (n != 0) {
                 failures.add(said + ": lines " + std::to_string(n) + " and " +
-                             std::to_string(line) + " both read " + quoted(key));
+                             std::to_string(line) + " both read " + inQuotes(key));
             }
             n = line;
         }
     }
     if (n == 0) {
-        failures.add(said + ": no line of the output reads " + quoted(key));
+        failures.add(said + ": no line of the output reads " + inQuotes(key));
     }
     return n;
 }
@@ -222,7 +222,7 @@ void checkRow(const std::string &row, const Run &run, const Read &read, Failures
         fields.push_back(field);
     }
     if (fields.size() != 6) {
-        throw std::runtime_error("the row " + quoted(row) +
+        throw std::runtime_error("the row " + inQuotes(row) +
                                  " is not WHERE|LINE|STEP|ALLOCATED|FREED|KIND");
     }
     const std::string &key = fields[1];
@@ -244,11 +244,11 @@ void checkRow(const std::string &row, const Run &run, const Read &read, Failures
         const std::uint64_t blocks = counts.at(2 * which);
         const std::string want = wanted(rule, blocks, counts);
         if (rule != "-" && std::to_string(blocks) != want) {
-            std::string failure = said + ", line " + std::to_string(n) + " " + quoted(key) + ": ";
+            std::string failure = said + ", line " + std::to_string(n) + " " + inQuotes(key) + ": ";
             failure +=
                 std::to_string(blocks) + (which == 0 ? " blocks allocated" : " blocks freed");
             failure += ", expected " + want + (want == rule ? "" : " (" + rule + ")");
-            failures.add(failure + ": " + quoted(run.notes[n - 1]));
+            failures.add(failure + ": " + inQuotes(run.notes[n - 1]));
         }
     }
 }
@@ -275,7 +275,7 @@ void checkRecord(const std::string &path, const Run &run, Failures &failures)
         const std::string shown = out[n].substr(0, heap::record::textKept);
         if (text != shown) {
             failures.add(path + ": the text of line " + std::to_string(n + 1) + " is " +
-                         quoted(rebuilt.texts[n]) + ", where the line reads " + quoted(shown));
+                         inQuotes(rebuilt.texts[n]) + ", where the line reads " + inQuotes(shown));
         }
     }
     checkAgainst(rebuilt, run.notes, failures);
@@ -295,7 +295,7 @@ int checkAnnotations(const Arguments &arguments)
     std::vector<std::string> rows;
     for (std::size_t i = 4; i < arguments.size(); i += 2) {
         if (i + 1 == arguments.size() || (arguments[i] != "--record" && arguments[i] != "--row")) {
-            std::cerr << "heap_check annotations: " << quoted(arguments[i])
+            std::cerr << "heap_check annotations: " << inQuotes(arguments[i])
                       << " is not --record FILE or --row ROW\n";
             return 2;
         }
@@ -355,8 +355,7 @@ int checkFreed(const Arguments &arguments)
     std::string line;
     heap::Annotation annotation;
     if (!std::getline(in, line) || !heap::parse(line, 1, annotation) || annotation.atExit) {
-        std::cerr << arguments[0] << ": no annotation under a line first, but " << quoted(line)
-                  << '\n';
+        std::cerr << arguments[0] << ": no annotation under a line first, but '" << line << "'\n";
         return 1;
     }
     const heap::Counts &counts = annotation.window.counts;

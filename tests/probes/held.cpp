@@ -20,8 +20,9 @@ unsigned long long holdAll(void *&last)
             ++held;
         }
     } catch (const std::bad_alloc &) {
+        // Held as many as there is storage for: the count is the answer.
+        return held;
     }
-    return held;
 }
 
 void *&next(void *block)

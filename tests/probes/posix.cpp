@@ -135,7 +135,7 @@ void forkFrees()
 // The program started again by exec, explained as well: its record is not
 // the one its parent writes. The child writes more than the parent, so
 // that a record made anew over the parent's would not pass for one.
-void execSelf(bool execed)
+void execSelf(const char *self, bool execed)
 {
     const auto held = std::make_unique<int>(1);
     if (execed) {
@@ -146,7 +146,7 @@ void execSelf(bool execed)
     std::cout << "before the exec" << std::endl;
     const pid_t child = fork();
     if (child == 0) {
-        execl("/proc/self/exe", "probe", "execed", static_cast<char *>(nullptr));
+        execl(self, self, "execed", static_cast<char *>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -178,7 +178,7 @@ int main(int argc, char **argv)
     } else if (name == "output-lock-held") {
         outputLockHeld();
     } else if (name == "exec-self" || name == "execed") {
-        execSelf(name == "execed");
+        execSelf(argv[0], name == "execed");
     } else if (name == "forks-while-writing") {
         return forksWhileWriting();
     } else if (name == "forks-while-allocating") {

@@ -117,7 +117,7 @@ private:
     bool keepOne()
     {
         const auto at = static_cast<std::uintptr_t>(
-            random(4) == 0 ? (random(UINT32_MAX) + 1) << 16U : 0x100000 + random(1U << 22U) * 16);
+            random(4) == 0 ? (random(UINT32_MAX) + 1) << 16U : 0x100000 + (random(1U << 22U) * 16));
         if (held.count(at) != 0) {
             return true;
         }
@@ -150,7 +150,8 @@ private:
 
 } // namespace
 
-int main()
+// A failure to allocate ends the test as any program's.
+int main() // NOLINT(bugprone-exception-escape)
 {
     edges();
     RandomRun().run();

@@ -350,6 +350,8 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         elseif(DEMOS_SANITIZE AND case STREQUAL "nothrow-handler-throws")
             # It asks for more than there is, on purpose.
             add_left_out_test(${name} "the sanitizers' allocator reports a request it cannot meet")
+        elseif(emulator AND case STREQUAL "exec-self")
+            add_left_out_test(${name} "exec starts a program of this machine, not the emulator's")
         elseif(WIN32 AND case STREQUAL "printf-unflushed")
             add_left_out_test(${name} "MinGW's library empties printf's buffer at each line the explained build writes")
         elseif(run_left_out STREQUAL "")
