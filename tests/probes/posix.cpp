@@ -7,11 +7,13 @@
 // an end by quick_exit, which runs no exit handler and flushes no stream.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <sys/wait.h>
@@ -117,6 +119,43 @@ void outputLockHeld()
     std::cout << "joined\n";
 }
 
+// A thread holds standard output's lock until main has written a line to
+// std::cout, which no longer writes through the C library: main never
+// waits for that lock, as without the annotator. The alarm ends a run
+// that does.
+void outputLockHeldUnsynced()
+{
+    std::ios::sync_with_stdio(false);
+    alarm(10);
+    std::mutex state;
+    std::condition_variable changed;
+    bool held = false;
+    bool written = false;
+    std::thread holding([&] {
+        flockfile(stdout);
+        {
+            const std::lock_guard<std::mutex> lock(state);
+            held = true;
+        }
+        changed.notify_one();
+        std::unique_lock<std::mutex> lock(state);
+        changed.wait(lock, [&] { return written; });
+        funlockfile(stdout);
+    });
+    {
+        std::unique_lock<std::mutex> lock(state);
+        changed.wait(lock, [&] { return held; });
+    }
+    std::cout << "from main, while a thread holds standard output's lock" << std::endl;
+    {
+        const std::lock_guard<std::mutex> lock(state);
+        written = true;
+    }
+    changed.notify_one();
+    holding.join();
+    std::cout << "joined\n";
+}
+
 // Each process frees its own copy of a block made before the fork, the
 // child first.
 void forkFrees()
@@ -177,6 +216,8 @@ int main(int argc, char **argv)
         return ownDescriptors(argc > 2 ? argv[2] : "");
     } else if (name == "output-lock-held") {
         outputLockHeld();
+    } else if (name == "output-lock-held-unsynced") {
+        outputLockHeldUnsynced();
     } else if (name == "exec-self" || name == "execed") {
         execSelf(argv[0], name == "execed");
     } else if (name == "forks-while-writing") {
