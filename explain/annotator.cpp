@@ -103,6 +103,7 @@ Annotator::Annotator()
         stopRecording();
     }
     parts_.first.below = std::cout.rdbuf(&parts_.first);
+    parts_.first.throughLibrary = true;
     parts_.errors.below = std::cerr.rdbuf(&parts_.errors);
     parts_.log.below = std::clog.rdbuf(&parts_.log);
     // A fork's child has one thread, the one that forked: a lock that
@@ -128,12 +129,13 @@ void Annotator::notice()
 // the tie and the buffer it had. The buffers pass on what comes later.
 Annotator::~Annotator()
 {
-    const LineLock lock;
+    Lines &current = std::cout.rdbuf() == &parts_.later ? parts_.later : parts_.first;
+    // cppcheck-suppress unreadVariable ; held to the end of the scope
+    const LineLock lock{current.throughLibrary};
     // Untied, and given another buffer before its first output (as by
     // sync_with_stdio(false) and tie(nullptr) with GNU's library),
     // std::cout never reached the annotator: that is said, not left for a
     // run without annotations to show.
-    Lines &current = std::cout.rdbuf() == &parts_.later ? parts_.later : parts_.first;
     if (!started_ && std::cout.tie() != &parts_.tie && std::cout.rdbuf() != &parts_.first) {
         endErrorLine();
         char text[160];

@@ -72,10 +72,10 @@ traits::int_type put(std::streambuf &to, char ch)
 // already, passing characters on, and the mark that it passes them.
 class Down {
 public:
-    Down()
+    explicit Down(bool output)
     {
         if (!passing) {
-            lock_.emplace();
+            lock_.emplace(output);
         }
     }
 
@@ -103,7 +103,8 @@ Lines::int_type Lines::overflow(int_type ch)
         return below->sputc(traits_type::to_char_type(ch));
     }
     notice();
-    const LineLock lock;
+    // cppcheck-suppress unreadVariable ; held to the end of the scope
+    const LineLock lock{throughLibrary};
     return put(*below, traits_type::to_char_type(ch));
 }
 
@@ -113,7 +114,8 @@ std::streamsize Lines::xsputn(const char *characters, std::streamsize count)
         return below->sputn(characters, count);
     }
     notice();
-    const LineLock lock;
+    // cppcheck-suppress unreadVariable ; held to the end of the scope
+    const LineLock lock{throughLibrary};
     std::streamsize written = 0;
     while (written < count &&
            !traits_type::eq_int_type(put(*below, characters[written]), traits_type::eof())) {
@@ -124,20 +126,23 @@ std::streamsize Lines::xsputn(const char *characters, std::streamsize count)
 
 int Lines::sync()
 {
-    const Down down;
+    // cppcheck-suppress unreadVariable ; held to the end of the scope
+    const Down down{throughLibrary};
     return below->pubsync();
 }
 
 Lines::pos_type Lines::seekoff(off_type offset, std::ios_base::seekdir from,
                                std::ios_base::openmode which)
 {
-    const Down down;
+    // cppcheck-suppress unreadVariable ; held to the end of the scope
+    const Down down{throughLibrary};
     return below->pubseekoff(offset, from, which);
 }
 
 Lines::pos_type Lines::seekpos(pos_type position, std::ios_base::openmode which)
 {
-    const Down down;
+    // cppcheck-suppress unreadVariable ; held to the end of the scope
+    const Down down{throughLibrary};
     return below->pubseekpos(position, which);
 }
 

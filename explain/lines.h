@@ -20,6 +20,9 @@ namespace explain {
 class Lines final : public std::streambuf {
 public:
     std::streambuf *below = nullptr;
+    // Whether the buffer below writes through the C library's standard
+    // output, whose lock a line then takes first.
+    bool throughLibrary = false;
 
 protected:
     int_type overflow(int_type ch) override;
@@ -65,19 +68,30 @@ struct LinesClosed {
 };
 LinesClosed closeLines(const heap::Window &atExit, bool quiet);
 
-// The C library's lock of standard output, then lineLock: a program that
-// holds the first (flockfile) while it writes a line, as another thread
-// does, waits for neither, as without the annotator.
+// The C library's lock of standard output, where the line goes through it,
+// then lineLock: a program that holds the first (flockfile) while another
+// thread writes a line waits for nothing more than without the annotator.
 class LineLock {
 public:
-    LineLock() : line_(lineLock) {}
+    explicit LineLock(bool output) : output_(output), line_(lineLock) {}
 
 private:
     struct Output {
-        Output() { system::lockOutput(); }
+        explicit Output(bool taken) : taken_(taken)
+        {
+            if (taken_) {
+                system::lockOutput();
+            }
+        }
         Output(const Output &) = delete;
         Output &operator=(const Output &) = delete;
-        ~Output() { system::unlockOutput(); }
+        ~Output()
+        {
+            if (taken_) {
+                system::unlockOutput();
+            }
+        }
+        bool taken_;
     };
     Output output_;
     std::lock_guard<std::mutex> line_;

@@ -1,3 +1,8 @@
+// fstat's inode numbers whole where off_t and ino_t would have 32 bits.
+#if !defined(_WIN32) && !defined(_FILE_OFFSET_BITS)
+#define _FILE_OFFSET_BITS 64 // NOLINT(bugprone-reserved-identifier): the C library's own switch
+#endif
+
 #include "system.h"
 
 #ifdef _WIN32
@@ -140,7 +145,7 @@ int placed(int descriptor)
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
         const rlim_t top = std::min<rlim_t>(limit.rlim_cur, 1024);
-        from = top > 64 ? static_cast<int>(top) - 32 : 3;
+        from = top > 16 ? static_cast<int>(top) - 8 : 3;
     }
     const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, from);
     return moved >= 0 ? moved : ::fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
