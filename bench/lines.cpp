@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-int main(int argc, char **argv)
+// A failure to allocate ends the benchmark as any program's.
+int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
 {
     const std::string_view name = argc > 2 ? argv[1] : "";
     const long count = argc > 2 ? std::atol(argv[2]) : 0;

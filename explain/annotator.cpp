@@ -42,6 +42,9 @@ void giveBack(std::ostream &stream, std::streambuf &ours, std::streambuf *below)
             stream.clear(state);
         }
     } catch (...) {
+        // The stream has its buffer and its state back; that it throws on
+        // that state is the program's to see, not the exit step's.
+        return;
     }
 }
 

@@ -19,10 +19,10 @@ int main(int argc, char **argv)
         std::cerr << "usage: heap_picture NAME RECORD SVG_FILE\n";
         return 2;
     }
-    const std::string name = argv[1];
-    const std::string recordPath = argv[2];
-    const std::string svgPath = argv[3];
+    const char *recordPath = argv[2];
     try {
+        const std::string name = argv[1];
+        const std::string svgPath = argv[3];
         std::ifstream record(recordPath, std::ios::binary);
         if (!record) {
             std::cerr << "heap_picture: cannot read " << recordPath << '\n';

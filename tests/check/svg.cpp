@@ -25,12 +25,16 @@ long Element::number(const std::string &key) const
 unsigned long decode(const std::string &text, std::size_t at, std::size_t &length)
 {
     const auto byte = static_cast<unsigned char>(text[at]);
-    length = byte < 0x80   ? 1
-             : byte < 0xC2 ? 0
-             : byte < 0xE0 ? 2
-             : byte < 0xF0 ? 3
-             : byte < 0xF5 ? 4
-                           : 0;
+    length = 0; // a continuation byte, an overlong lead, or past U+10FFFF
+    if (byte < 0x80) {
+        length = 1;
+    } else if (byte >= 0xC2 && byte < 0xE0) {
+        length = 2;
+    } else if (byte >= 0xE0 && byte < 0xF0) {
+        length = 3;
+    } else if (byte >= 0xF0 && byte < 0xF5) {
+        length = 4;
+    }
     if (length == 0 || at + length > text.size()) {
         length = 0;
         return 0;
@@ -111,7 +115,14 @@ private:
         }
         // The bytes of the character, or those its first byte claims.
         const auto lead = static_cast<unsigned char>(text_[fault]);
-        const std::size_t claimed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::size_t claimed = 1;
+        if (lead >= 0xF0) {
+            claimed = 4;
+        } else if (lead >= 0xE0) {
+            claimed = 3;
+        } else if (lead >= 0xC0) {
+            claimed = 2;
+        }
         length = std::max(length, claimed);
         std::string hex;
         for (std::size_t k = fault; k < text_.size() && k < fault + length; ++k) {

@@ -46,7 +46,7 @@ public:
     }
 
     // What the text under its line would show of EVENT: +N, -N or -N@L.
-    std::string shown(const heap::record::Event &event) const
+    [[nodiscard]] std::string shown(const heap::record::Event &event) const
     {
         const auto born = sizes_.find(event.id);
         if (born == sizes_.end()) {
@@ -59,9 +59,9 @@ public:
                std::to_string(event.id) + ")";
     }
 
-    std::uint64_t line() const { return line_ + 1; }
+    [[nodiscard]] std::uint64_t line() const { return line_ + 1; }
     // The block ID as valgrind's free names it: its size and line.
-    std::string block(std::uint64_t id) const
+    [[nodiscard]] std::string block(std::uint64_t id) const
     {
         const Born &born = sizes_.at(id);
         return "block " + std::to_string(id) + ", of " + std::to_string(born.bytes) +

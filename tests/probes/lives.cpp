@@ -85,7 +85,8 @@ void sixtyLines()
 
 } // namespace
 
-int main(int argc, char **argv)
+// A failure to allocate ends the probe as any program's.
+int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
 {
     const std::string_view name = argc > 1 ? argv[1] : "";
     if (name == "list-erase") {
