@@ -84,12 +84,10 @@ private:
     alignas(Parts) unsigned char room_[sizeof(Parts)]{};
     Parts &parts_;
     std::ostream *previousTie_;
-    std::streambuf *errors_;
     std::atomic<bool> started_{false};
 };
 
-Annotator::Annotator()
-    : parts_(*new (room_) Parts), previousTie_(std::cout.tie(&parts_.tie)), errors_(&parts_.errors)
+Annotator::Annotator() : parts_(*new (room_) Parts), previousTie_(std::cout.tie(&parts_.tie))
 {
     errorOut = system::duplicateError();
     // The record is this process's: a program it starts, explained too,
@@ -208,7 +206,7 @@ void Annotator::untie() noexcept
 bool Annotator::libraryBuffered() const
 {
     return std::cout.rdbuf() != &parts_.first && std::cout.rdbuf() != &parts_.later &&
-           std::cerr.rdbuf() != errors_;
+           std::cerr.rdbuf() != &parts_.errors;
 }
 
 // After the platform layer's (101, or lib), before the program's: MSVC

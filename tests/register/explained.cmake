@@ -44,6 +44,24 @@ endforeach()
 # before known lines, so that their whole standard error is known: one
 # completes, and one runs out of storage in the middle of a line, where
 # "out of memory" must be the last word.
+# Why a probe's case cannot run in this build, or nothing: the probe is
+# POSIX's alone, or the case turns on what this build has not.
+#   probe_case_left_out(OUT PROBE CASE)
+function(probe_case_left_out out probe case)
+    set(why "")
+    if(NOT TARGET probe_${probe}_explained)
+        set(why "the ${probe} probe needs a POSIX system")
+    elseif(DEMOS_SANITIZE AND case STREQUAL "nothrow-handler-throws")
+        # It asks for more than there is, on purpose.
+        set(why "the sanitizers' allocator reports a request it cannot meet")
+    elseif(emulator AND case STREQUAL "exec-self")
+        set(why "exec starts a program of this machine, not the emulator's")
+    elseif(WIN32 AND case STREQUAL "printf-unflushed")
+        set(why "MinGW's library empties printf's buffer at each line the explained build writes")
+    endif()
+    set(${out} "${why}" PARENT_SCOPE)
+endfunction()
+
 if(DEMOS_EXPLAIN)
     # The reader of annotations, records and pictures that the scripts run.
     add_executable(heap_check check/main.cpp check/text.cpp check/windows.cpp
@@ -345,15 +363,9 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         list(APPEND annotated_cases_seen ${case})
         set(name annotated.${case})
         set(probe ${annotated_${row}_probe})
-        if(NOT probe IN_LIST annotated_probes)
-            add_left_out_test(${name} "the ${probe} probe needs a POSIX system")
-        elseif(DEMOS_SANITIZE AND case STREQUAL "nothrow-handler-throws")
-            # It asks for more than there is, on purpose.
-            add_left_out_test(${name} "the sanitizers' allocator reports a request it cannot meet")
-        elseif(emulator AND case STREQUAL "exec-self")
-            add_left_out_test(${name} "exec starts a program of this machine, not the emulator's")
-        elseif(WIN32 AND case STREQUAL "printf-unflushed")
-            add_left_out_test(${name} "MinGW's library empties printf's buffer at each line the explained build writes")
+        probe_case_left_out(why ${probe} ${case})
+        if(why)
+            add_left_out_test(${name} "${why}")
         elseif(run_left_out STREQUAL "")
             add_program_test(${name} ${CMAKE_COMMAND} -DCASE=${case} "-DWHERE=${where}"
                 "-DPLAIN=${annotated_${row}_plain}" "-DOUTPUT=${annotated_${row}_output}"
@@ -367,8 +379,9 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
     endforeach()
     # Forks while another thread writes lines: every child ends, and the
     # parent too, within the suite's time limit.
-    if(NOT "posix" IN_LIST annotated_probes)
-        add_left_out_test(annotated.forks-while-writing "the posix probe needs a POSIX system")
+    probe_case_left_out(why posix forks-while-writing)
+    if(why)
+        add_left_out_test(annotated.forks-while-writing "${why}")
     elseif(run_left_out STREQUAL "")
         add_program_test(annotated.forks-while-writing ${emulator}
             $<TARGET_FILE:probe_posix_explained> forks-while-writing)
