@@ -51,8 +51,8 @@ endforeach()
 
 # Programs whose blocks' lives the picture must follow, each drawn from its
 # record and checked as the programs' are, with every library: the probe,
-# its case (tests/probes/lives.cpp, and posix.cpp where there is fork), and
-# what the check must say of it.
+# its case (tests/probes/lives.cpp, heap.cpp for the aligned forms, and
+# posix.cpp where there is fork), and what the check must say of it.
 set(picture_probes
     "lives|list-erase|ok: 3 blocks in 3 bars, 4 rows"
     "lives|twenty|ok: 21 blocks in 21 bars, 4 rows"
@@ -63,6 +63,7 @@ set(picture_probes
     "lives|no-exit-step|ok: 1 block in 1 bar, 2 rows"
     "lives|done-on-error|ok: 1 block in 1 bar, 2 rows"
     "lives|long-line|ok: 2 blocks in 2 bars, 2 rows"
+    "heap|aligned-arrays|ok: 8 blocks in 8 bars, 2 rows"
     "posix|fork-frees|ok: 1 block in 1 bar, 3 rows"
     "posix|exec-self|ok: 1 block in 1 bar, 3 rows")
 if(picture_left_out STREQUAL "")
