@@ -274,6 +274,9 @@ void writeText(Out &out, Span text, bool inStd, int depth)
         if (isOperator(p, text.begin, text.end)) {
             p = operatorEnd(p, text.end, &conversion);
             out.put(Span{id.begin, p});
+        } else if (p > text.begin && p[-1] == ':' && skipInline(p, text.end) != p) {
+            p = skipInline(p, text.end); // as std::filesystem::__cxx11::path
+            afterStd = inStd;
         } else if (id.is("std") && Span{idEnd, text.end}.starts("::")) {
             out.put("std::");
             p = skipInline(idEnd + 2, text.end);
@@ -325,7 +328,7 @@ Span baseName(Span part, const char *text)
                           : part.begin;
     for (; end < part.end && !conversion && *end != '<' && *end != '['; ++end) {
     }
-    return Span{part.begin, conversion ? part.end : end};
+    return trim(Span{part.begin, conversion ? part.end : end});
 }
 
 } // namespace
@@ -334,6 +337,8 @@ std::size_t shortName(const char *demangled, char *out, std::size_t room)
 {
     Out written{out, room};
     const char *end = demangled == nullptr ? nullptr : demangled + std::strlen(demangled);
+    for (; end != nullptr && end > demangled && end[-1] == ' '; --end) {
+    }
     Name name = demangled == nullptr ? Name{} : splitName(demangled, end);
     int count = name.count;
     bool lambda = false;
@@ -353,7 +358,7 @@ std::size_t shortName(const char *demangled, char *out, std::size_t room)
         const Span part = name.parts[i];
         bool isInline = false;
         for (const char *n : inlineNames) {
-            isInline = isInline || (inStd && part.is(n));
+            isInline = isInline || (i > 0 && part.is(n));
         }
         if (isInline || part.is("(anonymous namespace)")) {
             continue;
@@ -372,9 +377,6 @@ std::size_t shortName(const char *demangled, char *out, std::size_t room)
     }
     if (written.lost && room >= 4) {
         std::memcpy(out + room - 4, "...", 3);
-    }
-    for (; !written.lost && written.length > 0 && out[written.length - 1] == ' ';
-         --written.length) {
     }
     if (room > 0) {
         out[written.length] = '\0';

@@ -1,21 +1,22 @@
-# Usage: cmake -DRUN=annotations|traced|readme -DFIXTURE=DIR -DWORK_DIR=DIR
+# Usage: cmake -DRUN=annotations|traced|readme|names -DFIXTURE=DIR -DWORK_DIR=DIR
 #        [-DFILE=NAME -DREPLACE=TEXT -DWITH=TEXT] -P check_fixture.cmake -- CHECK...
 #
 # Has CHECK, heap_check, run its command RUN on the
 # run of the fixture in DIR (out.txt, errors.txt and both.txt, what it
 # wrote; record.txt, its record; trace.txt, valgrind's log of its calls;
-# readme.txt, a README of it, whose program is named "fixture"),
+# readme.txt, a README of it, whose program is named "fixture"; names.txt,
+# cases of short names),
 # with REPLACE changed to WITH in DIR/NAME.txt first, each \n in them a
 # newline. It prints what the check says: without a change the check must
 # pass, with one it must fail.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
-stop_reason(stop USAGE "cmake -DRUN=annotations|traced|readme -DFIXTURE=DIR -DWORK_DIR=DIR [-DFILE=NAME -DREPLACE=TEXT -DWITH=TEXT] -P check_fixture.cmake -- CHECK..."
+stop_reason(stop USAGE "cmake -DRUN=annotations|traced|readme|names -DFIXTURE=DIR -DWORK_DIR=DIR [-DFILE=NAME -DREPLACE=TEXT -DWITH=TEXT] -P check_fixture.cmake -- CHECK..."
     NEEDS RUN FIXTURE WORK_DIR)
 if(stop)
     message(FATAL_ERROR "${stop}")
 endif()
 make_work_dir("${WORK_DIR}" work)
-foreach(name out errors both record trace readme)
+foreach(name out errors both record trace readme names)
     file(READ "${FIXTURE}/${name}.txt" text)
     if(name STREQUAL FILE)
         string(REPLACE "\\n" "\n" replace "${REPLACE}")
@@ -33,6 +34,8 @@ if(RUN STREQUAL "annotations")
         --record "${work}/record.txt")
 elseif(RUN STREQUAL "traced")
     set(arguments fixture "${work}/trace.txt" "${work}/record.txt" "${work}/errors.txt")
+elseif(RUN STREQUAL "names")
+    set(arguments "${work}/names.txt")
 else()
     # The expected text of the program the README names.
     file(READ "${work}/out.txt" text)

@@ -11,6 +11,7 @@ using Arguments = std::vector<std::string>;
 // having said why on standard error, 2 on a usage it cannot take.
 int checkAnnotations(const Arguments &arguments);
 int checkFreed(const Arguments &arguments);
+int checkNames(const Arguments &arguments);
 int checkPicture(const Arguments &arguments);
 int checkReadme(const Arguments &arguments);
 int checkTraced(const Arguments &arguments);

@@ -11,11 +11,9 @@ int main(int argc, char **argv)
     const struct {
         const char *name;
         int (*run)(const Arguments &);
-    } commands[] = {{"annotations", checkAnnotations},
-                    {"freed", checkFreed},
-                    {"picture", checkPicture},
-                    {"readme", checkReadme},
-                    {"traced", checkTraced}};
+    } commands[] = {
+        {"annotations", checkAnnotations}, {"freed", checkFreed},   {"names", checkNames},
+        {"picture", checkPicture},         {"readme", checkReadme}, {"traced", checkTraced}};
     if (argc >= 2) {
         for (const auto &command : commands) {
             if (std::strcmp(argv[1], command.name) == 0) {
@@ -28,6 +26,6 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::cerr << "usage: heap_check annotations|freed|picture|readme|traced ARG...\n";
+    std::cerr << "usage: heap_check annotations|freed|names|picture|readme|traced ARG...\n";
     return 2;
 }

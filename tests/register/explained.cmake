@@ -65,7 +65,8 @@ endfunction()
 if(DEMOS_EXPLAIN)
     # The reader of annotations, records and pictures that the scripts run.
     add_executable(heap_check check/main.cpp check/text.cpp check/windows.cpp
-        check/annotations.cpp check/picture.cpp check/readme.cpp check/traced.cpp check/svg.cpp)
+        check/annotations.cpp check/names.cpp check/picture.cpp check/readme.cpp check/traced.cpp
+        check/svg.cpp)
     target_link_libraries(heap_check PRIVATE demo_options heap_record)
     # Valgrind runs programs of this machine, dynamically linked, with the
     # library's allocator.
