@@ -106,49 +106,61 @@ struct Name {
     Span parts[maxParts];
     int count = 0;
     bool function = false;
+    void add(Span part) { parts[count < maxParts ? count++ : maxParts - 1] = part; }
 };
+
+// Past a name LLVM's demangler quotes, as 'lambda'(int), at P.
+const char *skipQuoted(const char *p, const char *end)
+{
+    const char *quote = std::strchr(p + 1, '\'');
+    p = quote == nullptr || quote >= end ? end : quote + 1;
+    return p < end && *p == '(' ? skipBalanced(p, end) : p;
+}
+
+// Past the parameters at P: the function's, where no more than a clone's
+// suffix follows (END then); a function's that a local entity stands in,
+// where "::" follows; or else a return type's decltype(...).
+const char *skipParameters(Name &name, const char *p, const char *end, const char **start)
+{
+    p = skipBalanced(p, end);
+    for (const char *word : {" const", " volatile", " &&", " &", "&&", "&"}) {
+        p += Span{p, end}.starts(word) ? std::strlen(word) : 0;
+    }
+    name.function = p == end || Span{p, end}.starts(" [clone");
+    const bool local = Span{p, end}.starts("::");
+    name.count = local || name.function ? name.count : 0;
+    *start = p += local ? 2 : 0;
+    return name.function ? end : p;
+}
 
 Name splitName(const char *text, const char *end)
 {
     Name name{};
     const char *start = text;
     bool conversion = false;
-    const auto close = [&](const char *at) {
-        name.parts[name.count < maxParts ? name.count++ : maxParts - 1] = Span{start, at};
-    };
     for (const char *p = text; p < end;) {
         if (isOperator(p, text, end)) {
             p = operatorEnd(p, end, &conversion);
             p += !conversion && Span{p, end}.starts(" <") ? 1 : 0; // GNU's operator< <int>
         } else if (Span{p, end}.starts("::") && !conversion && name.count < maxParts - 1) {
-            close(p);
+            name.add(Span{start, p});
             start = p += 2;
         } else if (*p == ' ' && !conversion) {
             name.count = ++p < end ? 0 : name.count; // what stands before is the return type
             start = p < end ? p : start;
         } else if (*p == '(' && p != start && p[-1] != ' ') {
-            close(p);
-            p = skipBalanced(p, end);
-            for (const char *word : {" const", " volatile", " &&", " &", "&&", "&"}) {
-                p += Span{p, end}.starts(word) ? std::strlen(word) : 0;
-            }
-            if (p == end || Span{p, end}.starts(" [clone")) {
-                name.function = true;
-                return name;
-            }
-            const bool local = Span{p, end}.starts("::"); // else a return type's decltype(...)
-            name.count = local ? name.count : 0;
-            start = p += local ? 2 : 0;
+            name.add(Span{start, p});
+            p = skipParameters(name, p, end, &start);
             conversion = false;
         } else if (*p == '\'') {
-            const char *quote = std::strchr(p + 1, '\'');
-            p = quote == nullptr ? end : quote + 1;
-            p = p < end && *p == '(' ? skipBalanced(p, end) : p;
+            p = skipQuoted(p, end);
         } else {
             p = isOpening(*p) ? skipBalanced(p, end) : p + 1;
         }
     }
-    close(end);
+    if (!name.function) {
+        name.add(Span{start, end});
+    }
     return name;
 }
 
@@ -255,6 +267,37 @@ void writeTemplate(Out &out, Span id, Span inside, bool inStd, int depth)
     out.wide = false;
 }
 
+// The name ID, its ABI tags after it at P left out, and its template
+// arguments shortened; gives where the text goes on.
+const char *writeName(Out &out, Span id, const char *p, const char *end, bool inStd, int depth)
+{
+    while (Span{p, end}.starts("[abi:")) {
+        p = skipBalanced(p, end);
+    }
+    const char *close = p < end && *p == '<' ? skipBalanced(p, end) : p;
+    if (close == p) {
+        out.put(id);
+        out.shown = id;
+        out.wide = false;
+        return p;
+    }
+    writeTemplate(out, id, Span{p + 1, close - (close[-1] == '>' ? 1 : 0)}, inStd, depth + 1);
+    return close;
+}
+
+// {lambda(int)#1}, or LLVM's 'lambda'(int), at P as {lambda}.
+const char *writeUnnamed(Out &out, const char *p, const char *end)
+{
+    const char *word = p + 1;
+    while (word < end && ((*word >= 'a' && *word <= 'z') || *word == ' ')) {
+        ++word;
+    }
+    out.put("{");
+    out.put(Span{p + 1, word});
+    out.put("}");
+    return *p == '{' ? skipBalanced(p, end) : skipQuoted(p, end);
+}
+
 void writeText(Out &out, Span text, bool inStd, int depth)
 {
     if (depth > maxDepth) {
@@ -282,36 +325,13 @@ void writeText(Out &out, Span text, bool inStd, int depth)
             p = skipInline(idEnd + 2, text.end);
             afterStd = true;
         } else if (id.size() > 0) {
-            for (p = idEnd; Span{p, text.end}.starts("[abi:");) {
-                p = skipBalanced(p, text.end);
-            }
-            const char *close = p < text.end && *p == '<' ? skipBalanced(p, text.end) : p;
-            if (close != p) {
-                writeTemplate(out, id, Span{p + 1, close - (close[-1] == '>' ? 1 : 0)}, inStd,
-                              depth + 1);
-            } else {
-                out.put(id);
-                out.shown = id;
-                out.wide = false;
-            }
-            p = close;
+            p = writeName(out, id, idEnd, text.end, inStd, depth);
         } else if (rest.starts("[abi:")) {
             p = skipBalanced(p, text.end);
         } else if (rest.starts("(anonymous namespace)::")) {
             p += std::strlen("(anonymous namespace)::");
         } else if (*p == '{' || *p == '\'') {
-            // {lambda(int)#1}, or LLVM's 'lambda'(int), as {lambda}
-            const char open = *p;
-            const char *word = p + 1;
-            for (; word < text.end && ((*word >= 'a' && *word <= 'z') || *word == ' '); ++word) {
-            }
-            out.put("{");
-            out.put(Span{p + 1, word});
-            out.put("}");
-            const char *quote = open == '\'' ? std::strchr(p + 1, '\'') : nullptr;
-            p = open == '{' ? skipBalanced(p, text.end)
-                            : (quote == nullptr || quote >= text.end ? text.end : quote + 1);
-            p = open == '\'' && p < text.end && *p == '(' ? skipBalanced(p, text.end) : p;
+            p = writeUnnamed(out, p, text.end);
         } else {
             out.put(Span{p, p + 1});
             ++p;
@@ -331,49 +351,78 @@ Span baseName(Span part, const char *text)
     return trim(Span{part.begin, conversion ? part.end : end});
 }
 
+// How the last parts of a function's name are shown: a constructor and a
+// lambda's body by their class, a destructor by its class's short name.
+struct Ending {
+    int count = 0;
+    bool lambda = false;
+    bool destructor = false;
+};
+
+Ending endingOf(Name &name, const char *text)
+{
+    Ending ending{name.count};
+    if (!name.function || name.count == 0) {
+        return ending;
+    }
+    Span &own = name.parts[name.count - 1];
+    own = baseName(own, text); // less the function's own template arguments
+    if (name.count == 1) {
+        return ending;
+    }
+    const Span base = baseName(name.parts[name.count - 2], text);
+    ending.lambda = own.is("operator()") &&
+                    (base.starts("{lambda") || base.starts("'lambda") || base.starts("$_"));
+    ending.destructor = own.starts("~") && Span{own.begin + 1, own.end}.is(base);
+    ending.count -= own.is(base) || ending.lambda ? 1 : 0;
+    return ending;
+}
+
+bool isLeftOutPart(Span part, int index)
+{
+    bool leftOut = part.is("(anonymous namespace)");
+    for (const char *name : inlineNames) {
+        leftOut = leftOut || (index > 0 && part.is(name));
+    }
+    return leftOut;
+}
+
+void writeParts(Out &out, const Name &name, Ending ending)
+{
+    bool inStd = false;
+    const char *separator = "";
+    for (int i = 0; i < ending.count; ++i) {
+        const Span part = name.parts[i];
+        if (isLeftOutPart(part, i)) {
+            continue;
+        }
+        out.put(separator);
+        separator = "::";
+        const bool last = i == ending.count - 1;
+        if (last && ending.lambda) {
+            out.put("{lambda}");
+        } else if (last && ending.destructor) {
+            out.put(out.wide ? "~w" : "~");
+            out.put(out.shown);
+        } else {
+            writeText(out, part, inStd, 0);
+        }
+        inStd = part.is("std");
+    }
+}
+
 } // namespace
 
 std::size_t shortName(const char *demangled, char *out, std::size_t room)
 {
     Out written{out, room};
-    const char *end = demangled == nullptr ? nullptr : demangled + std::strlen(demangled);
-    for (; end != nullptr && end > demangled && end[-1] == ' '; --end) {
-    }
-    Name name = demangled == nullptr ? Name{} : splitName(demangled, end);
-    int count = name.count;
-    bool lambda = false;
-    bool destructor = false;
-    if (name.function && count > 0) {
-        Span &own = name.parts[count - 1];
-        own = baseName(own, demangled); // less the function's own template arguments
-        const Span base = count > 1 ? baseName(name.parts[count - 2], demangled) : Span{end, end};
-        lambda = own.is("operator()") &&
-                 (base.starts("{lambda") || base.starts("'lambda") || base.starts("$_"));
-        destructor = own.starts("~") && Span{own.begin + 1, own.end}.is(base);
-        count -= count > 1 && (own.is(base) || lambda) ? 1 : 0; // a constructor, or a lambda's body
-    }
-    bool inStd = false;
-    const char *separator = "";
-    for (int i = 0; i < count; ++i) {
-        const Span part = name.parts[i];
-        bool isInline = false;
-        for (const char *n : inlineNames) {
-            isInline = isInline || (i > 0 && part.is(n));
+    if (demangled != nullptr) {
+        const char *end = demangled + std::strlen(demangled);
+        while (end > demangled && end[-1] == ' ') {
+            --end;
         }
-        if (isInline || part.is("(anonymous namespace)")) {
-            continue;
-        }
-        written.put(separator);
-        separator = "::";
-        if (lambda && i == count - 1) {
-            written.put("{lambda}");
-        } else if (destructor && i == count - 1) {
-            written.put(written.wide ? "~w" : "~");
-            written.put(written.shown);
-        } else {
-            writeText(written, part, inStd, 0);
-        }
-        inStd = part.is("std");
+        Name name = splitName(demangled, end);
+        writeParts(written, name, endingOf(name, demangled));
     }
     if (written.lost && room >= 4) {
         std::memcpy(out + room - 4, "...", 3);

@@ -52,6 +52,33 @@ std::string shortOf(const char *name, std::size_t room, std::string *fault)
     return room > 0 && fault->empty() ? std::string(out.get(), length) : std::string();
 }
 
+// What is at fault in shortName's form of NAME, with every room from enough
+// down to none, or nothing.
+std::string faultOf(const std::string &name, const std::string &expected)
+{
+    // A copy of just the name's length, past which a sanitizer sees a read.
+    const auto copy = std::make_unique<char[]>(name.size() + 1);
+    std::memcpy(copy.get(), name.c_str(), name.size() + 1);
+    for (std::size_t room = expected.size() + 1 + name.size(); room-- > 0;) {
+        std::string fault;
+        const std::string got = shortOf(copy.get(), room, &fault);
+        std::string want = expected;
+        if (room <= expected.size()) {
+            want = room >= 4 ? expected.substr(0, room - 4).append("...")
+                             : expected.substr(0, room == 0 ? 0 : room - 1);
+        }
+        if (fault.empty() && got != want) {
+            fault.append("gives '").append(got).append("', expected '").append(want) += '\'';
+        }
+        if (!fault.empty()) {
+            return room > expected.size()
+                       ? fault
+                       : "with room for " + std::to_string(room) + " bytes " + fault;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int checkNames(const Arguments &arguments)
@@ -65,38 +92,20 @@ int checkNames(const Arguments &arguments)
     std::size_t cases = 0;
     for (std::size_t number = 1; number <= lines.size(); ++number) {
         const std::string &line = lines[number - 1];
+        const std::size_t tab = line.find('\t');
+        const std::string where = "line " + std::to_string(number) + ": ";
         if (line.empty() || line[0] == '#') {
             continue;
         }
-        const std::size_t tab = line.find('\t');
-        const std::string where = "line " + std::to_string(number) + ": ";
         if (tab == std::string::npos) {
             failures.add(where, "no tab between the name and its short form");
             continue;
         }
         ++cases;
-        const std::string name = unescaped(line.substr(0, tab));
-        const std::string expected = unescaped(line.substr(tab + 1));
-        // A copy of just the name's length, past which a sanitizer sees a read.
-        const auto copy = std::make_unique<char[]>(name.size() + 1);
-        std::memcpy(copy.get(), name.c_str(), name.size() + 1);
-        for (std::size_t room = expected.size() + 1 + name.size(); room-- > 0;) {
-            std::string fault;
-            const std::string got = shortOf(copy.get(), room, &fault);
-            std::string want = expected;
-            if (room <= expected.size()) {
-                want = room >= 4 ? expected.substr(0, room - 4) + "..."
-                                 : expected.substr(0, room == 0 ? 0 : room - 1);
-            }
-            if (fault.empty() && got != want) {
-                fault = "gives '" + got + "', expected '" + want + "'";
-            }
-            if (!fault.empty()) {
-                const std::string smaller = " with room for " + std::to_string(room) + " bytes";
-                failures.add(where, "'", line.substr(0, tab), "'",
-                             room > expected.size() ? "" : smaller, " ", fault);
-                break;
-            }
+        const std::string fault =
+            faultOf(unescaped(line.substr(0, tab)), unescaped(line.substr(tab + 1)));
+        if (!fault.empty()) {
+            failures.add(where, "'", line.substr(0, tab), "' ", fault);
         }
     }
     if (!failures.empty()) {
