@@ -149,8 +149,7 @@ Annotator::~Annotator()
         const Passing down;
         current.below->pubsync();
     }
-    const heap::Window atExit = endWindow(false);
-    const LinesClosed closed = closeLines(atExit, handlersRunning > 0);
+    const LinesClosed closed = closeLines(handlersRunning > 0);
     // Untied, and given another buffer after the first output, std::cout
     // left the annotator at the next line.
     if (closed.anyLine && parts_.later.below == nullptr && libraryBuffered()) {
@@ -162,7 +161,6 @@ Annotator::~Annotator()
                           heap::exitLabel, static_cast<unsigned long long>(closed.lastLine) + 1);
         say(text, static_cast<std::size_t>(length));
     }
-    recordExit();
     untie();
     giveBack(std::cout, parts_.later, parts_.later.below);
     giveBack(std::cout, parts_.first, parts_.first.below);
@@ -225,7 +223,9 @@ Annotator annotator __attribute__((init_priority(102)));
 void annotate(bool atExit, const heap::Window &window)
 {
     char text[heap::annotationRoom];
-    say(text, heap::format(text, atExit, window));
+    const heap::Names names{
+        [](const void * /*context*/, heap::Origin origin) { return namedPlace(origin); }, nullptr};
+    say(text, heap::format(text, atExit, window, names));
 }
 
 void annotateBreak()

@@ -23,12 +23,15 @@ extern std::mutex lineLock;
 // a step, with its last word said.
 extern std::atomic<int> handlersRunning;
 
-// blocks.cpp, each taking heapLock: the window that ends as a line begins
-// (which the record marks), or at exit; the first bytes of the line that began last, for the
-// record; and the record's end, after which nothing more is recorded.
-heap::Window endWindow(bool lineBegins);
-void recordLineText(const char *text, std::size_t count);
-void recordExit();
+// blocks.cpp, each taking heapLock. A character of a line that is not its
+// end: what came since the one before is the line's. The line's end, with
+// its first bytes for the record: its window, up to its last character.
+// The exit: the last window; nothing more is recorded. The names of an
+// origin, for the text.
+void characterTaken();
+heap::Window lineEnded(const char *text, std::size_t count);
+heap::Window exitWindow();
+heap::Place namedPlace(heap::Origin origin);
 // With heapLock held, for a fork: the record written out before it, and
 // dropped in the child, whose record it is not.
 void flushRecord();

@@ -2,6 +2,7 @@
 // replaceable form, a table of the blocks held, and each block's life in the
 // record.
 #include "annotator.h"
+#include "origins.h"
 #include "table.h"
 
 #include <algorithm>
@@ -21,11 +22,17 @@ namespace {
 
 // The window being counted, the next block's identity, and the record,
 // kept from the start until the annotator knows whether it has a file; all
-// ready before any constructor runs.
+// ready before any constructor runs. While a line is open, what comes
+// after its last character is counted apart, in `after`, and held in the
+// record: a character more makes it the line's, the line's end the next's.
 heap::Window heapWindow;
+heap::Window after;
+bool lineOpen = false;
+std::uint64_t afterFirst = 0;
 std::uint64_t nextId = 1;
 heap::record::Writer record(writeRecord);
 bool recording = true;
+bool counting = true;
 
 // The identity of the first block of each window, from window 1, so that a
 // block's window is found from its identity, and the table need not keep
@@ -37,6 +44,9 @@ std::size_t startsRoom = firstWindows;
 
 std::uint64_t windowOf(std::uint64_t id)
 {
+    if (lineOpen && id >= afterFirst) {
+        return 0;
+    }
     // The last window whose first identity is not past the block's: most
     // often the window being counted.
     const auto known =
@@ -47,36 +57,64 @@ std::uint64_t windowOf(std::uint64_t id)
     return static_cast<std::uint64_t>(std::upper_bound(starts, starts + known, id) - starts);
 }
 
+void named(heap::Origin origin, const char *statement, const char *operation)
+{
+    if (recording) {
+        record.origin(origin, statement, operation);
+    }
+}
+
+// Counts a block's allocation or free where it stands, and records it;
+// what the record could hold no longer, past a line's last character, is
+// the line's.
+void count(std::uint64_t first, std::uint64_t bytes, bool freed, std::uint64_t from,
+           heap::Origin origin)
+{
+    heap::add(lineOpen ? after : heapWindow, bytes, freed, from,
+              heap::Asked{origin, statementOf(origin)});
+    if (!recording) {
+        return;
+    }
+    if (freed) {
+        record.freed(first, origin);
+    } else {
+        record.allocated(bytes, origin);
+    }
+    if (lineOpen && !record.holding()) {
+        heap::merge(heapWindow, after);
+        after = heap::Window{};
+        after.number = heapWindow.number + 1;
+        afterFirst = nextId;
+        record.hold();
+    }
+}
+
 // Keeps a block handed out, counts and records it; false where there is
 // no room.
-bool keep(void *block, std::size_t size, bool aligned)
+bool keep(void *block, std::size_t size, bool aligned, const Caller &caller, const char *word)
 {
     const std::lock_guard<std::mutex> lock(heapLock);
     if (!keepBlock(block, Kept{size, aligned, nextId})) {
         return false;
     }
     ++nextId;
-    heap::add(heapWindow, size, false, heapWindow.number);
-    if (recording) {
-        record.allocated(size);
-    }
+    const heap::Origin origin = counting ? originOf(caller, word, named) : 0;
+    count(size, size, false, 0, origin);
     return true;
 }
 
 // Forgets a block given back, counts and records it, and says where
 // malloc's block starts. A block that is not kept was never handed out, or
 // was given back before: it goes to free as it is, which may tell.
-void *forget(void *block)
+void *forget(void *block, const Caller &caller, const char *word)
 {
     const std::lock_guard<std::mutex> lock(heapLock);
     Kept kept;
     if (!forgetBlock(block, kept)) {
         return block;
     }
-    heap::add(heapWindow, kept.size, true, windowOf(kept.id));
-    if (recording) {
-        record.freed(kept.id);
-    }
+    const heap::Origin origin = counting ? originOf(caller, word, named) : 0;
+    count(kept.id, kept.size, true, windowOf(kept.id), origin);
     // An aligned block keeps, just in front of it, how far into malloc's
     // block it starts.
     std::size_t before = 0;
@@ -97,7 +135,7 @@ struct HandlerRunning {
 // gives up, or std::bad_alloc. An alignment past malloc's is met within a
 // larger block, the distance kept in front; a size past PTRDIFF_MAX is
 // refused before malloc is asked, as no object can be that large.
-void *obtain(std::size_t size, std::align_val_t alignment)
+void *obtain(std::size_t size, std::align_val_t alignment, const Caller &caller, const char *word)
 {
     constexpr auto largest = static_cast<std::size_t>(PTRDIFF_MAX);
     const auto align = static_cast<std::size_t>(alignment);
@@ -114,7 +152,7 @@ void *obtain(std::size_t size, std::align_val_t alignment)
                 const auto before = static_cast<std::size_t>(block - static_cast<char *>(start));
                 std::memcpy(block - sizeof before, &before, sizeof before);
             }
-            if (start != nullptr && keep(block, size, extra != 0)) {
+            if (start != nullptr && keep(block, size, extra != 0, caller, word)) {
                 return block;
             }
             std::free(start);
@@ -128,31 +166,30 @@ void *obtain(std::size_t size, std::align_val_t alignment)
     }
 }
 
-void release(void *block) noexcept
+void release(void *block, const Caller &caller, const char *word) noexcept
 {
     if (block != nullptr) {
-        std::free(forget(block));
+        std::free(forget(block, caller, word));
     }
 }
 
 // As the library's nothrow forms, which catch whatever the new handler
 // throws, not only std::bad_alloc.
-void *obtainOrNull(std::size_t size, std::align_val_t alignment) noexcept
+void *obtainOrNull(std::size_t size, std::align_val_t alignment, const Caller &caller,
+                   const char *word) noexcept
 {
     try {
-        return obtain(size, alignment);
+        return obtain(size, alignment, caller, word);
     } catch (...) {
         return nullptr;
     }
 }
 
-} // namespace
-
-heap::Window endWindow(bool lineBegins)
+// A window ends: the next one's first block is `first`.
+heap::Window endWindow(std::uint64_t first, const heap::Window &next)
 {
-    const std::lock_guard<std::mutex> lock(heapLock);
     const heap::Window ended = heapWindow;
-    heapWindow = heap::Window{};
+    heapWindow = next;
     heapWindow.number = ended.number + 1;
     if (heapWindow.number > startsRoom) {
         // Should malloc have no room for more, a block of a later window is
@@ -169,31 +206,64 @@ heap::Window endWindow(bool lineBegins)
         }
     }
     if (heapWindow.number <= startsRoom) {
-        starts[heapWindow.number - 1] = nextId;
-    }
-    if (recording && lineBegins) {
-        record.lineBegan();
+        starts[heapWindow.number - 1] = first;
     }
     return ended;
 }
 
-void recordLineText(const char *text, std::size_t count)
+} // namespace
+
+void characterTaken()
 {
     const std::lock_guard<std::mutex> lock(heapLock);
+    if (lineOpen && after.counts == heap::Counts{}) {
+        return;
+    }
+    heap::merge(heapWindow, after);
+    after = heap::Window{};
+    after.number = heapWindow.number + 1;
+    afterFirst = nextId;
+    lineOpen = true;
     if (recording) {
-        record.lineText(text, count);
-        record.flush();
+        record.release();
+        record.hold();
     }
 }
 
-void recordExit()
+heap::Window lineEnded(const char *text, std::size_t count)
 {
     const std::lock_guard<std::mutex> lock(heapLock);
+    const std::uint64_t first = lineOpen ? afterFirst : nextId;
+    const heap::Window ended = endWindow(first, lineOpen ? after : heap::Window{});
+    lineOpen = false;
+    after = heap::Window{};
     if (recording) {
+        record.lineEnded(text, count);
+        record.flush();
+    }
+    return ended;
+}
+
+heap::Window exitWindow()
+{
+    const std::lock_guard<std::mutex> lock(heapLock);
+    heap::Window ended = heapWindow;
+    heap::merge(ended, after);
+    lineOpen = false;
+    counting = false;
+    if (recording) {
+        record.release();
         record.exited();
         record.flush();
         recording = false;
     }
+    return ended;
+}
+
+heap::Place namedPlace(heap::Origin origin)
+{
+    const std::lock_guard<std::mutex> lock(heapLock);
+    return placeOf(origin);
 }
 
 void flushRecord()
@@ -230,24 +300,24 @@ const Align plain{__STDCPP_DEFAULT_NEW_ALIGNMENT__};
 // keeps each block's size, so a delete told the size and alignment needs
 // neither.
 // clang-format off
-void *operator new(Size n) { return obtain(n, plain); }
-void *operator new[](Size n) { return obtain(n, plain); }
-void *operator new(Size n, Align a) { return obtain(n, a); }
-void *operator new[](Size n, Align a) { return obtain(n, a); }
-void *operator new(Size n, NoThrow /*tag*/) noexcept { return obtainOrNull(n, plain); }
-void *operator new[](Size n, NoThrow /*tag*/) noexcept { return obtainOrNull(n, plain); }
-void *operator new(Size n, Align a, NoThrow /*tag*/) noexcept { return obtainOrNull(n, a); }
-void *operator new[](Size n, Align a, NoThrow /*tag*/) noexcept { return obtainOrNull(n, a); }
-void operator delete(void *p) noexcept { release(p); }
-void operator delete[](void *p) noexcept { release(p); }
-void operator delete(void *p, Size /*n*/) noexcept { release(p); }
-void operator delete[](void *p, Size /*n*/) noexcept { release(p); }
-void operator delete(void *p, Align /*a*/) noexcept { release(p); }
-void operator delete[](void *p, Align /*a*/) noexcept { release(p); }
-void operator delete(void *p, Size /*n*/, Align /*a*/) noexcept { release(p); }
-void operator delete[](void *p, Size /*n*/, Align /*a*/) noexcept { release(p); }
-void operator delete(void *p, NoThrow /*tag*/) noexcept { release(p); }
-void operator delete[](void *p, NoThrow /*tag*/) noexcept { release(p); }
-void operator delete(void *p, Align /*a*/, NoThrow /*tag*/) noexcept { release(p); }
-void operator delete[](void *p, Align /*a*/, NoThrow /*tag*/) noexcept { release(p); }
+void *operator new(Size n) { return obtain(n, plain, EXPLAIN_CALLER(), "new"); }
+void *operator new[](Size n) { return obtain(n, plain, EXPLAIN_CALLER(), "new[]"); }
+void *operator new(Size n, Align a) { return obtain(n, a, EXPLAIN_CALLER(), "new"); }
+void *operator new[](Size n, Align a) { return obtain(n, a, EXPLAIN_CALLER(), "new[]"); }
+void *operator new(Size n, NoThrow /*tag*/) noexcept { return obtainOrNull(n, plain, EXPLAIN_CALLER(), "new"); }
+void *operator new[](Size n, NoThrow /*tag*/) noexcept { return obtainOrNull(n, plain, EXPLAIN_CALLER(), "new[]"); }
+void *operator new(Size n, Align a, NoThrow /*tag*/) noexcept { return obtainOrNull(n, a, EXPLAIN_CALLER(), "new"); }
+void *operator new[](Size n, Align a, NoThrow /*tag*/) noexcept { return obtainOrNull(n, a, EXPLAIN_CALLER(), "new[]"); }
+void operator delete(void *p) noexcept { release(p, EXPLAIN_CALLER(), "delete"); }
+void operator delete[](void *p) noexcept { release(p, EXPLAIN_CALLER(), "delete[]"); }
+void operator delete(void *p, Size /*n*/) noexcept { release(p, EXPLAIN_CALLER(), "delete"); }
+void operator delete[](void *p, Size /*n*/) noexcept { release(p, EXPLAIN_CALLER(), "delete[]"); }
+void operator delete(void *p, Align /*a*/) noexcept { release(p, EXPLAIN_CALLER(), "delete"); }
+void operator delete[](void *p, Align /*a*/) noexcept { release(p, EXPLAIN_CALLER(), "delete[]"); }
+void operator delete(void *p, Size /*n*/, Align /*a*/) noexcept { release(p, EXPLAIN_CALLER(), "delete"); }
+void operator delete[](void *p, Size /*n*/, Align /*a*/) noexcept { release(p, EXPLAIN_CALLER(), "delete[]"); }
+void operator delete(void *p, NoThrow /*tag*/) noexcept { release(p, EXPLAIN_CALLER(), "delete"); }
+void operator delete[](void *p, NoThrow /*tag*/) noexcept { release(p, EXPLAIN_CALLER(), "delete[]"); }
+void operator delete(void *p, Align /*a*/, NoThrow /*tag*/) noexcept { release(p, EXPLAIN_CALLER(), "delete"); }
+void operator delete[](void *p, Align /*a*/, NoThrow /*tag*/) noexcept { release(p, EXPLAIN_CALLER(), "delete[]"); }
 // clang-format on

@@ -1,6 +1,6 @@
 // The lines std::cout writes, from whichever buffer of the annotator's they
-// pass through: each line's window ends as its first character is taken,
-// and its annotation follows it once its line end is. Threads may write at
+// pass through: each line's window ends with its last character, and
+// its annotation follows it once its line end is. Threads may write at
 // once: lineLock keeps each write's characters together, as the library's
 // own buffers do, and the line's window in step.
 #include "lines.h"
@@ -52,18 +52,18 @@ traits::int_type put(std::streambuf &to, char ch)
     // After a newline, or before the first character, a line starts, once
     // its first character is taken.
     if (last == '\n' || last == traits::eof()) {
-        line = endWindow(true);
         textLength = 0;
     }
     last = traits::to_int_type(ch);
     if (ch != '\n') {
+        characterTaken();
         if (textLength < text.size()) {
             text.at(textLength++) = ch;
         }
         return written;
     }
     const bool flushed = to.pubsync() != -1;
-    recordLineText(text.data(), textLength);
+    line = lineEnded(text.data(), textLength);
     annotate(false, line);
     return flushed ? written : traits::eof();
 }
@@ -183,13 +183,14 @@ void endErrorLine()
     }
 }
 
-LinesClosed closeLines(const heap::Window &atExit, bool quiet)
+LinesClosed closeLines(bool quiet)
 {
-    const LinesClosed said{last != traits::eof(), line.number};
     // The record holds every line's text, said or not.
-    if (said.anyLine && last != '\n') {
-        recordLineText(text.data(), textLength);
+    if (last != traits::eof() && last != '\n') {
+        line = lineEnded(text.data(), textLength);
     }
+    const LinesClosed said{last != traits::eof(), line.number};
+    const heap::Window atExit = exitWindow();
     if (!quiet && said.anyLine) {
         if (last != '\n') {
             annotateBreak();

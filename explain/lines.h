@@ -60,13 +60,13 @@ void endErrorLine();
 
 // At exit, with lineLock held: the last line's annotation, if it was left
 // without a line end (on a line of its own), then the one at exit, unless
-// `quiet`; from then on the buffers only pass characters on. Says whether
-// any line was written, and the number of the last.
+// `quiet`; the record's end; from then on the buffers only pass characters
+// on. Says whether any line was written, and the number of the last.
 struct LinesClosed {
     bool anyLine;
     std::uint64_t lastLine;
 };
-LinesClosed closeLines(const heap::Window &atExit, bool quiet);
+LinesClosed closeLines(bool quiet);
 
 // The C library's lock of standard output, where the line goes through it,
 // then lineLock: a program that holds the first (flockfile) while another

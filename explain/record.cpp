@@ -8,18 +8,124 @@
 
 namespace heap {
 
-void add(Window &window, std::uint64_t bytes, bool freed, std::uint64_t from)
+namespace {
+
+void list(std::array<Listed, listed> &blocks, std::uint64_t seen, const Listed &block)
 {
-    const std::size_t kind = freed ? 2 : 0;
-    const std::uint64_t seen = window.counts[0] + window.counts[2];
     if (seen < listed) {
-        window.blocks[static_cast<std::size_t>(seen)] = Listed{bytes, from, freed};
+        blocks.at(static_cast<std::size_t>(seen)) = block;
     }
+}
+
+// The group of a statement, made where there is room, or null.
+Group *groupOf(Window &window, Origin statement)
+{
+    for (std::size_t i = 0; i < window.groupCount; ++i) {
+        if (window.groups.at(i).statement == statement) {
+            return &window.groups.at(i);
+        }
+    }
+    if (window.groupCount == groupsListed) {
+        return nullptr;
+    }
+    Group &made = window.groups.at(window.groupCount++);
+    made = Group{};
+    made.statement = statement;
+    return &made;
+}
+
+// Notes an operation of the statement, once; past the listed ones, that
+// there are more.
+void addOrigin(Group &group, Origin origin)
+{
+    for (Origin &listedOrigin : group.origins) {
+        if (listedOrigin == origin) {
+            return;
+        }
+        if (listedOrigin == 0) {
+            listedOrigin = origin;
+            return;
+        }
+    }
+    group.moreOrigins = true;
+}
+
+} // namespace
+
+void add(Window &window, std::uint64_t bytes, bool freed, std::uint64_t from, const Asked &asked)
+{
+    const Listed block{bytes, from, freed};
+    list(window.blocks, window.counts[0] + window.counts[2], block);
+    const std::size_t kind = freed ? 2 : 0;
     ++window.counts[kind];
     window.counts[kind + 1] += bytes;
+    Group *group = groupOf(window, asked.statement);
+    if (group == nullptr) {
+        ++window.ungrouped;
+        return;
+    }
+    addOrigin(*group, asked.origin);
+    list(group->blocks, group->seen++, block);
+}
+
+void merge(Window &window, const Window &later)
+{
+    const std::uint64_t seen = window.counts[0] + window.counts[2];
+    for (std::size_t i = 0; i < listed && seen + i < listed; ++i) {
+        list(window.blocks, seen + i, later.blocks.at(i));
+    }
+    for (std::size_t i = 0; i < window.counts.size(); ++i) {
+        window.counts.at(i) += later.counts.at(i);
+    }
+    for (std::size_t i = 0; i < later.groupCount; ++i) {
+        const Group &from = later.groups.at(i);
+        Group *group = groupOf(window, from.statement);
+        if (group == nullptr) {
+            window.ungrouped += from.seen;
+            continue;
+        }
+        for (const Origin origin : from.origins) {
+            if (origin != 0) {
+                addOrigin(*group, origin);
+            }
+        }
+        group->moreOrigins = group->moreOrigins || from.moreOrigins;
+        for (std::size_t j = 0; j < std::min<std::uint64_t>(from.seen, listed); ++j) {
+            list(group->blocks, group->seen + j, from.blocks.at(j));
+        }
+        group->seen += from.seen;
+    }
+    window.ungrouped += later.ungrouped;
 }
 
 namespace {
+
+int digitsOf(std::uint64_t value)
+{
+    int count = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++count;
+    }
+    return count;
+}
+
+// How long a group's list is, as Text::addBlocks writes it.
+int blocksLength(const Group &group, const Window &window)
+{
+    int length = 0;
+    for (std::size_t i = 0; i < std::min<std::uint64_t>(group.seen, listed); ++i) {
+        const Listed &block = group.blocks.at(i);
+        length += (i == 0 ? 1 : 2) + digitsOf(block.bytes);
+        if (block.freed && block.from != 0 && block.from != window.number) {
+            length += 1 + digitsOf(block.from);
+        }
+    }
+    if (group.seen > listed) {
+        length += 10 + digitsOf(group.seen - listed);
+    }
+    return length;
+}
 
 // Appends printf's form of the values to text, at `length`, within its room.
 class Text {
@@ -34,22 +140,97 @@ public:
         }
     }
 
+    // Without printf, for what every line of blocks repeats: text, at most
+    // `most` bytes of it; a number; spaces.
+    void put(const char *text, std::size_t most = sizeof text_)
+    {
+        for (std::size_t i = 0; i < most && text[i] != '\0' && length_ + 1 < sizeof text_; ++i) {
+            text_[length_++] = text[i];
+        }
+        text_[length_] = '\0';
+    }
+    void put(std::uint64_t value)
+    {
+        char digits[24];
+        char *first = digits + sizeof digits;
+        *--first = '\0';
+        do {
+            *--first = static_cast<char>('0' + (value % 10));
+            value /= 10;
+        } while (value != 0);
+        put(first);
+    }
+    void pad(int count)
+    {
+        for (int i = 0; i < count && length_ + 1 < sizeof text_; ++i) {
+            text_[length_++] = ' ';
+        }
+        text_[length_] = '\0';
+    }
+
     // The blocks: +N allocated, -N freed, -N@L freed that was allocated
     // under line L; past the listed ones, how many more.
-    void addBlocks(const Window &window, const char *before)
+    void addBlocks(const std::array<Listed, listed> &blocks, std::uint64_t seen,
+                   const Window &window, const char *before)
     {
-        using ull = unsigned long long;
-        const std::uint64_t seen = window.counts[0] + window.counts[2];
+        const std::uint64_t number = window.number;
         for (std::size_t i = 0; i < std::min<std::uint64_t>(seen, listed); ++i) {
-            const Listed &block = window.blocks.at(i);
-            add("%s%c%llu", i == 0 ? before : " ", block.freed ? '-' : '+',
-                static_cast<ull>(block.bytes));
-            if (block.freed && block.from != window.number) {
-                add("@%llu", static_cast<ull>(block.from));
+            const Listed &block = blocks.at(i);
+            put(i == 0 ? before : " ");
+            put(block.freed ? "-" : "+");
+            put(block.bytes);
+            if (block.freed && block.from != 0 && block.from != number) {
+                put("@");
+                put(block.from);
             }
         }
         if (seen > listed) {
-            add(" and %llu more", static_cast<ull>(seen - listed));
+            put(" and ");
+            put(seen - listed);
+            put(" more");
+        }
+    }
+
+    void addBlocks(const Window &window, const char *before)
+    {
+        addBlocks(window.blocks, window.counts[0] + window.counts[2], window, before);
+    }
+
+    // A line for each statement: its blocks, in a column as wide as the
+    // widest (up to a point), then the statement and its operations.
+    void addGroups(const Window &window, const Names &names)
+    {
+        constexpr int widest = 24;
+        int width = 0;
+        for (std::size_t i = 0; i < window.groupCount; ++i) {
+            const Group &group = window.groups.at(i);
+            if (group.statement != 0 && names.of != nullptr) {
+                width = std::max(width, std::min(widest, blocksLength(group, window)));
+            }
+        }
+        for (std::size_t i = 0; i < window.groupCount && width > 0; ++i) {
+            const Group &group = window.groups.at(i);
+            if (group.statement == 0) {
+                continue;
+            }
+            pad(static_cast<int>(labelWidth));
+            addBlocks(group.blocks, group.seen, window, "");
+            pad(std::max(0, width - blocksLength(group, window)) + 2);
+            const char *statement = names.of(names.context, group.statement).statement;
+            put(statement, nameRoom);
+            const char *between = *statement == '\0' ? "" : " ";
+            for (const Origin origin : group.origins) {
+                if (origin != 0) {
+                    put(between);
+                    put(names.of(names.context, origin).operation, nameRoom);
+                    between = ", ";
+                }
+            }
+            put(group.moreOrigins ? ", and more\n" : "\n");
+        }
+        if (window.ungrouped > 0 && width > 0) {
+            add("%*sand %llu more blocks from other statements\n", static_cast<int>(labelWidth), "",
+                static_cast<unsigned long long>(window.ungrouped));
         }
     }
 
@@ -64,10 +245,19 @@ private:
 
 // Three columns for blocks and five for bytes; "1 block " keeps them. Then
 // the blocks.
-std::size_t format(char (&text)[annotationRoom], bool atExit, const Window &window)
+std::size_t format(char (&text)[annotationRoom], bool atExit, const Window &window,
+                   const Names &names)
 {
     using ull = unsigned long long;
-    const char *label = atExit ? exitLabel : lineLabel;
+    char label[32];
+    if (atExit) {
+        std::snprintf(label, sizeof label, "%s", exitLabel);
+    } else {
+        const int length = std::snprintf(label, sizeof label, "%s%llu]", lineLabel,
+                                         static_cast<ull>(window.number));
+        std::snprintf(label + length, sizeof label - static_cast<std::size_t>(length), "%*s",
+                      std::max(1, static_cast<int>(labelWidth) - length), "");
+    }
     Text out(text);
     if (window.counts == Counts{}) {
         out.add("%suntouched\n", label);
@@ -83,6 +273,7 @@ std::size_t format(char (&text)[annotationRoom], bool atExit, const Window &wind
             static_cast<ull>(window.counts[3]), plural[3]);
     out.addBlocks(window, " ");
     out.add("%s", "\n");
+    out.addGroups(window, names);
     return out.length();
 }
 
@@ -99,17 +290,6 @@ namespace {
 bool startsWith(const std::string &text, const char *start)
 {
     return text.compare(0, std::strlen(start), start) == 0;
-}
-
-// A number of decimal digits alone, or false.
-bool readNumber(const std::string &word, std::uint64_t &value)
-{
-    if (word.empty() || word.size() > 19 ||
-        word.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    value = std::stoull(word);
-    return true;
 }
 
 // The blocks of a list, +N, -N and -N@L, then perhaps "and K more".
@@ -152,10 +332,29 @@ bool parse(const std::string &line, std::uint64_t number, Annotation &annotation
         text.pop_back();
     }
     annotation.atExit = startsWith(text, exitLabel);
-    if (!annotation.atExit && !startsWith(text, lineLabel)) {
-        return false;
+    if (annotation.atExit) {
+        text.erase(0, labelWidth);
+    } else {
+        // "[heap N]", then spaces to the width, or one past it.
+        const std::size_t start = sizeof lineLabel - 1;
+        const std::size_t end = text.find(']');
+        std::uint64_t named = 0;
+        if (!startsWith(text, lineLabel) || end == std::string::npos ||
+            !readNumber(text.substr(start, end - start), named)) {
+            return false;
+        }
+        const std::size_t words = std::max(end + 2, labelWidth);
+        if (text.size() < words || text.find_first_not_of(' ', end + 1) != words) {
+            return false;
+        }
+        text.erase(0, words);
+        if (number == 0) {
+            annotation.window.number = named;
+        } else if (named != number) {
+            annotation.words = "[heap " + std::to_string(named) + "] " + text;
+            return true;
+        }
     }
-    text.erase(0, labelWidth);
     if (text == "untouched") {
         return true;
     }
@@ -177,190 +376,14 @@ bool parse(const std::string &line, std::uint64_t number, Annotation &annotation
     return true;
 }
 
-namespace record {
-
-namespace {
-
-// The digits of a number, at `at`, two at a time; where they end.
-char *digits(char *at, std::uint64_t value)
+bool readNumber(const std::string &word, std::uint64_t &value)
 {
-    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324"
-                                    "25262728293031323334353637383940414243444546474849"
-                                    "50515253545556575859606162636465666768697071727374"
-                                    "75767778798081828384858687888990919293949596979899";
-    char reversed[20];
-    char *end = reversed + sizeof reversed;
-    char *first = end;
-    while (value >= 100) {
-        const auto pair = static_cast<std::size_t>(value % 100) * 2;
-        value /= 100;
-        *--first = pairs[pair + 1];
-        *--first = pairs[pair];
+    if (word.empty() || word.size() > 19 ||
+        word.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
     }
-    if (value >= 10) {
-        const auto pair = static_cast<std::size_t>(value) * 2;
-        *--first = pairs[pair + 1];
-        *--first = pairs[pair];
-    } else {
-        *--first = static_cast<char>('0' + value);
-    }
-    const auto count = static_cast<std::size_t>(end - first);
-    std::memcpy(at, first, count);
-    return at + count;
+    value = std::stoull(word);
+    return true;
 }
 
-} // namespace
-
-// Room for the longest event but a line's text.
-char *Writer::room()
-{
-    if (buffer_.size() - used_ < 48) {
-        flush();
-    }
-    return buffer_.data() + used_;
-}
-
-void Writer::done(const char *end)
-{
-    used_ = static_cast<std::size_t>(end - buffer_.data());
-}
-
-void Writer::allocated(std::uint64_t size)
-{
-    char *at = room();
-    *at++ = '+';
-    at = digits(at, size);
-    *at++ = '\n';
-    done(at);
-}
-
-void Writer::freed(std::uint64_t id)
-{
-    char *at = room();
-    *at++ = '-';
-    at = digits(at, id);
-    *at++ = '\n';
-    done(at);
-}
-
-void Writer::lineBegan()
-{
-    char *at = room();
-    *at++ = 'L';
-    *at++ = '\n';
-    done(at);
-}
-
-void Writer::lineText(const char *text, std::size_t count)
-{
-    count = std::min(count, textKept);
-    if (buffer_.size() - used_ < count + 3) {
-        flush();
-    }
-    char *at = buffer_.data() + used_;
-    *at++ = 'T';
-    *at++ = ' ';
-    std::memcpy(at, text, count);
-    at += count;
-    *at++ = '\n';
-    done(at);
-}
-
-void Writer::exited()
-{
-    char *at = room();
-    *at++ = 'X';
-    *at++ = '\n';
-    done(at);
-}
-
-void Writer::flush()
-{
-    if (used_ > 0) {
-        out_(buffer_.data(), used_);
-        used_ = 0;
-    }
-}
-
-Reader::Reader(std::istream &in) : in_(in)
-{
-    if (!std::getline(in_, line_) || line_ != header) {
-        throw std::runtime_error("line 1: not a heap record ('" + std::string(header) + "')");
-    }
-    lineNumber_ = 1;
-}
-
-bool Reader::next(Event &event)
-{
-    // A line longer than any the writer writes is no line of a record, and
-    // is not read whole.
-    line_.clear();
-    std::istream::int_type ch = 0;
-    while ((ch = in_.get()) != std::istream::traits_type::eof() && ch != '\n') {
-        if (line_.size() >= textKept + 2) {
-            throw std::runtime_error("line " + std::to_string(lineNumber_ + 1) + ": too long");
-        }
-        line_ += static_cast<char>(ch);
-    }
-    if (ch == std::istream::traits_type::eof()) {
-        if (line_.empty()) {
-            return false;
-        }
-        throw std::runtime_error("line " + std::to_string(lineNumber_ + 1) + ": cut short");
-    }
-    ++lineNumber_;
-    if (exited_) {
-        throw std::runtime_error("line " + std::to_string(lineNumber_) +
-                                 ": an event after the exit step");
-    }
-    const auto fault = [this]() {
-        return std::runtime_error("line " + std::to_string(lineNumber_) + ": '" + line_ +
-                                  "' is no event");
-    };
-    if (line_.empty()) {
-        throw fault();
-    }
-    event = Event{};
-    event.kind = static_cast<Kind>(line_[0]);
-    const std::string rest = line_.substr(1);
-    switch (event.kind) {
-    case Kind::allocated:
-        if (!readNumber(rest, event.size)) {
-            throw fault();
-        }
-        event.id = ++allocated_;
-        return true;
-    case Kind::freed:
-        if (!readNumber(rest, event.id)) {
-            throw fault();
-        }
-        if (event.id == 0 || event.id > allocated_) {
-            throw std::runtime_error("line " + std::to_string(lineNumber_) + ": block " + rest +
-                                     " freed, which is not allocated");
-        }
-        return true;
-    case Kind::line:
-    case Kind::exit:
-        if (!rest.empty()) {
-            throw fault();
-        }
-        if (untold_) {
-            throw std::runtime_error("line " + std::to_string(lineNumber_) +
-                                     ": the line before has no text");
-        }
-        untold_ = event.kind == Kind::line;
-        exited_ = event.kind == Kind::exit;
-        return true;
-    case Kind::text:
-        if (rest.empty() || rest[0] != ' ' || !untold_) {
-            throw fault();
-        }
-        untold_ = false;
-        event.text = rest.substr(1);
-        return true;
-    }
-    throw fault();
-}
-
-} // namespace record
 } // namespace heap
