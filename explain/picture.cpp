@@ -2,7 +2,8 @@
 // every block that the program wrote where HEAP_RECORD named: one row for
 // each line the program printed, and one for its exit; each block a bar
 // from the row of the step that allocated it to the row of the step that
-// freed it, as wide as its size allows; and the bytes in use after each
+// freed it, as wide as its size allows, in the colour of the statement
+// that allocated it, which a key names; and the bytes in use after each
 // line. The record is read as a stream, and what is kept of it is bounded.
 //
 // Usage: heap_picture NAME RECORD SVG_FILE

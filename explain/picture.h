@@ -38,13 +38,18 @@ struct Row {
 // The `to` of blocks never freed.
 constexpr std::size_t stillInUse = std::numeric_limits<std::size_t>::max();
 
-// One block, and the steps that allocated and freed it.
+// One block, the steps that allocated and freed it, and the code that did.
 struct Member {
     std::uint64_t id = 0;
     std::uint64_t size = 0;
     std::uint64_t allocated = 0;
     std::uint64_t freed = 0;
+    heap::Origin allocatedBy = 0;
+    heap::Origin freedBy = 0;
 };
+
+// The origins of a group's blocks, each once, in the record's order.
+using Origins = std::vector<heap::Origin>;
 
 // The blocks of one life: allocated under one row and freed under one, or
 // never. Each is kept while they are few enough to draw one by one.
@@ -58,18 +63,37 @@ struct Group {
     std::uint64_t firstAllocated = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t lastFreed = 0;
     std::vector<Member> members; // in the order allocated; empty once past keptMost
+    Origins allocatedBy;
+    Origins freedBy;
 
     void add(const Member &member);
     void add(const Group &other);
     [[nodiscard]] bool kept() const { return count <= keptMost; }
 };
 
+// An origin as the record names it: the statement, empty for the
+// runtime's own blocks, and the operation.
+struct Place {
+    std::string statement;
+    std::string operation;
+};
+
 struct Heap {
     std::vector<Row> rows;     // the lines, then the exit or the end
     std::vector<Group> groups; // in the order of their first blocks
+    std::vector<Place> places; // origin N's at N - 1
     std::uint64_t lines = 0;
     bool exited = false;
+    bool named = false; // some block's origin is known
 };
+
+// What a title says of the code of `origins` after "by": one origin's
+// statement and operation, "vector_demo/main.cpp:9 in 2 operations", or
+// "3 statements"; empty where none is known.
+std::string byWords(const Heap &heap, const Origins &origins);
+// The statement a colour stands for: an origin's statement, or for the
+// runtime's own blocks its operation; empty where the origin is not known.
+std::string statementOf(const Heap &heap, heap::Origin origin);
 
 // Reads a record to its exit; throws std::runtime_error, naming the line of
 // the record, where it cannot be a run's.
@@ -100,9 +124,21 @@ struct Column {
     long width = 0;
 };
 
+// A colour of the key and the statement it stands for, with the
+// operations of the blocks of that colour; the neutral colour's words name
+// the statements past the palette's, and say where it stands for bars of
+// several statements or of code not known.
+struct KeyEntry {
+    std::string colour;
+    std::string words;
+};
+
 struct Layout {
     std::size_t legendLines = 0;
-    long firstRow = 0; // under the legend and the columns' heads
+    std::vector<KeyEntry> key;        // under the legend
+    std::vector<std::string> colours; // of each column
+    long keyTop = 0;
+    long firstRow = 0; // under the legend, the key and the columns' heads
     std::size_t lineCharacters = 0;
     long blocksLeft = 0;
     std::vector<long> top; // of each row
@@ -137,9 +173,15 @@ constexpr long bytesBar = 56;
 constexpr long legendTop = 40;
 constexpr long legendLine = 14;
 
-// The legend's lines, the last only where some bars stand for many blocks.
+// The legend's lines, the last only where some bars stand for many blocks;
+// the colours' line says what they stand for, statements where `named`.
 std::size_t legendLines(bool aggregates);
-const char *legendText(std::size_t k);
+const char *legendText(std::size_t k, bool named);
+
+// Each column's colour, and the key that names them: by statement where the
+// record names origins, else by the row that allocated, with no key.
+void colourColumns(const Heap &heap, Layout &layout);
+constexpr long keyLine = 14;
 
 // A row's text as shown, and how many characters that is; and the words
 // of a row with no one line of its own.

@@ -4,18 +4,12 @@
 #include "picture.h"
 
 #include <algorithm>
-#include <array>
 #include <initializer_list>
 #include <utility>
 
 namespace picture {
 
 namespace {
-
-// Colours for the rows that allocate, in the order they first do, and
-// again from the first: distinct for those who see colours differently too.
-const std::array<const char *, 8> palette{"#4e79a7", "#f28e2b", "#59a14f", "#b07aa1",
-                                          "#e15759", "#76b7b2", "#edc948", "#9c755f"};
 
 using Attributes = std::initializer_list<std::pair<const char *, std::string>>;
 
@@ -40,7 +34,9 @@ std::string title(const std::string &text)
     return element("title", {}, text);
 }
 
-void drawHeading(const std::string &name, const Layout &layout, std::ostream &svg)
+// The heading, the legend, and the key: a swatch of each colour, titled
+// with the statement it stands for, and those words beside it.
+void drawHeading(const Heap &heap, const std::string &name, const Layout &layout, std::ostream &svg)
 {
     svg << element("text", {{"x", "10"}, {"y", "22"}, {"font-size", "15"}, {"font-weight", "bold"}},
                    xmlText(name, 200) + ": the heap's blocks, line by line")
@@ -48,7 +44,28 @@ void drawHeading(const std::string &name, const Layout &layout, std::ostream &sv
     for (std::size_t k = 0; k < layout.legendLines; ++k) {
         svg << element("text",
                        {{"x", "10"}, {"y", px(legendTop + (legendLine * static_cast<long>(k)))}},
-                       legendText(k))
+                       legendText(k, heap.named))
+            << '\n';
+    }
+    for (std::size_t k = 0; k < layout.key.size(); ++k) {
+        const KeyEntry &entry = layout.key[k];
+        const long y = layout.keyTop + (keyLine * static_cast<long>(k));
+        svg << element("rect",
+                       {{"class", "key"},
+                        {"x", px(lineLeft - 20)},
+                        {"y", px(y - 9)},
+                        {"width", "14"},
+                        {"height", "10"},
+                        {"fill", entry.colour}},
+                       title(xmlText(entry.words, 1000)))
+            << element("text",
+                       {{"class", "key-words"},
+                        {"x", px(lineLeft)},
+                        {"y", px(y)},
+                        {"font-family", "monospace"},
+                        {"font-size", "10"},
+                        {"xml:space", "preserve"}},
+                       xmlText(entry.words, static_cast<std::size_t>((width - lineLeft) / 6)))
             << '\n';
     }
     const std::string headsY = px(layout.firstRow - 16);
@@ -137,22 +154,43 @@ void drawLines(const Heap &heap, const Layout &layout, std::ostream &svg)
     svg << element("g", {{"font-family", "monospace"}, {"font-size", "10"}}, '\n' + lines) << '\n';
 }
 
-// The bars, each size above its column where it fits, each titled with its
-// size and its rows, to be read back.
+// A bar's title: its size, or its blocks' count and bytes, and the rows and
+// code that allocated and freed them.
+std::string titleOf(const Heap &heap, const Column &column)
+{
+    const Group &group = *column.group;
+    const bool whole = column.member == wholeGroup;
+    const auto by = [&heap](const Origins &origins) {
+        const std::string words = byWords(heap, origins);
+        return words.empty() ? words : " by " + words;
+    };
+    const Member *member = whole ? nullptr : &group.members[column.member];
+    std::string said = plural(whole ? group.count : column.bytes, whole ? "block" : "byte");
+    if (whole) {
+        said += ", " + plural(group.bytes, "byte") + " in all";
+    }
+    said += ", allocated " + under(heap.rows[group.from]) +
+            by(whole ? group.allocatedBy : Origins{member->allocatedBy}) + ", ";
+    if (group.to == stillInUse) {
+        return xmlText(said + "still in use at the end", 2000);
+    }
+    said += "freed " + under(heap.rows[group.to]) +
+            by(whole ? group.freedBy : Origins{member->freedBy});
+    return xmlText(said, 2000);
+}
+
+// The bars, each size above its column where it fits, each titled to be
+// read back.
 void drawBlocks(const Heap &heap, const Layout &layout, std::ostream &svg)
 {
-    std::vector<std::size_t> colourOf(heap.rows.size(), 0);
-    std::size_t colours = 0;
-    for (const Column &column : layout.columns) {
+    for (std::size_t c = 0; c < layout.columns.size(); ++c) {
+        const Column &column = layout.columns[c];
         const Group &group = *column.group;
         const bool whole = column.member == wholeGroup;
         const std::uint64_t allocated =
             whole ? group.firstAllocated : group.members[column.member].allocated;
         const std::uint64_t freed = whole ? group.lastFreed : group.members[column.member].freed;
-        if (colourOf[group.from] == 0) {
-            colourOf[group.from] = ++colours;
-        }
-        const std::string colour = palette.at((colourOf[group.from] - 1) % palette.size());
+        const std::string &colour = layout.colours[c];
         // The times sign in UTF-8, whatever the compiler's own character set.
         const std::string size =
             whole ? "\xc3\x97" + std::to_string(group.count) : std::to_string(column.bytes);
@@ -170,18 +208,12 @@ void drawBlocks(const Heap &heap, const Layout &layout, std::ostream &svg)
         const long fromBottom = layout.top[group.from] + layout.height[group.from];
         const long y = std::min(stepY(layout, group.from, from, allocated), fromBottom - 4);
         long end = layout.bottom;
-        std::string freedUnder = "still in use at the end";
         if (group.to != stillInUse) {
             const long toBottom = layout.top[group.to] + layout.height[group.to];
             end = std::min(std::max(stepY(layout, group.to, heap.rows[group.to], freed), y + 3),
                            toBottom - 1);
-            freedUnder = "freed " + under(heap.rows[group.to]);
         }
-        std::string said = plural(whole ? group.count : column.bytes, whole ? "block" : "byte");
-        if (whole) {
-            said += ", " + plural(group.bytes, "byte") + " in all";
-        }
-        said += ", allocated " + under(from) + ", " + freedUnder;
+        const std::string said = titleOf(heap, column);
         if (whole) {
             svg << element("rect",
                            {{"class", "blocks"},
@@ -271,6 +303,9 @@ std::vector<std::string> notesOn(const Heap &heap, const Layout &layout)
         notes.push_back(plural(drawnWhole, "block") + " are drawn as " + plural(bars, "bar") +
                         ", each for those allocated under one row and freed under one.");
     }
+    if (!heap.named && !heap.groups.empty()) {
+        notes.emplace_back("This build names no statements: the bars are coloured by row.");
+    }
     if (heap.lines == 0) {
         notes.emplace_back("The program wrote no line.");
     }
@@ -291,7 +326,7 @@ void draw(const Heap &heap, const Layout &layout, const std::string &name, std::
         << R"(" font-family="sans-serif" font-size="11">)" << '\n'
         << title(xmlText(name, 200) + ": the heap's blocks, line by line") << '\n'
         << element("rect", {{"width", px(width)}, {"height", height}, {"fill", "#ffffff"}}) << '\n';
-    drawHeading(name, layout, svg);
+    drawHeading(heap, name, layout, svg);
     drawLines(heap, layout, svg);
     drawBlocks(heap, layout, svg);
     drawBytes(heap, layout, svg);

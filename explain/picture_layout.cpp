@@ -121,8 +121,12 @@ Layout layOut(Heap &heap)
         layout.aggregates = layout.aggregates || column.member == wholeGroup;
     }
 
+    colourColumns(heap, layout);
     layout.legendLines = legendLines(layout.aggregates);
-    layout.firstRow = legendTop + (legendLine * static_cast<long>(layout.legendLines)) + 22;
+    layout.keyTop = legendTop + (legendLine * static_cast<long>(layout.legendLines)) + 4;
+    // The key stands a little apart from the columns' heads.
+    layout.firstRow = layout.keyTop + (keyLine * static_cast<long>(layout.key.size())) + 18 +
+                      (layout.key.empty() ? 0 : 6);
     long y = layout.firstRow;
     for (const Row &row : heap.rows) {
         // A row with steps has room above its line for their list.

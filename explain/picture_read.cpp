@@ -11,8 +11,24 @@
 
 namespace picture {
 
+namespace {
+
+void addOrigin(Origins &origins, heap::Origin origin)
+{
+    const auto at = std::lower_bound(origins.begin(), origins.end(), origin);
+    if (at == origins.end() || *at != origin) {
+        origins.insert(at, origin);
+    }
+}
+
+} // namespace
+
 void Group::add(const Member &member)
 {
+    addOrigin(allocatedBy, member.allocatedBy);
+    if (to != stillInUse) {
+        addOrigin(freedBy, member.freedBy);
+    }
     ++count;
     bytes += member.size;
     firstId = std::min(firstId, member.id);
@@ -28,6 +44,12 @@ void Group::add(const Member &member)
 
 void Group::add(const Group &other)
 {
+    for (const heap::Origin origin : other.allocatedBy) {
+        addOrigin(allocatedBy, origin);
+    }
+    for (const heap::Origin origin : other.freedBy) {
+        addOrigin(freedBy, origin);
+    }
     count += other.count;
     bytes += other.bytes;
     firstId = std::min(firstId, other.firstId);
@@ -94,6 +116,7 @@ struct Live {
     std::uint64_t size = 0;
     std::uint64_t window = 0;
     std::uint64_t allocated = 0;
+    heap::Origin origin = 0;
 };
 
 // The blocks in use, in the order of their IDs, which the annotator gives
@@ -148,22 +171,29 @@ class Reading {
 public:
     explicit Reading(Heap &heap) : heap_(heap) { heap_.rows.push_back(newRow()); }
 
-    void allocated(std::uint64_t id, std::uint64_t size)
+    void origin(const std::string &statement, const std::string &operation)
     {
+        heap_.places.push_back(Place{statement, operation});
+    }
+
+    void allocated(std::uint64_t id, std::uint64_t size, heap::Origin origin)
+    {
+        heap_.named = heap_.named || origin != 0;
         if (id <= live_.lastId()) {
             fault("block " + std::to_string(id) + " is allocated after block " +
                   std::to_string(live_.lastId()));
         }
         Row &row = heap_.rows.back();
         heap::add(row.window, size, false, window_);
-        live_.add(Live{id, size, window_, step(row)});
+        live_.add(Live{id, size, window_, step(row), origin});
         inUse_ += size;
         row.inUse = inUse_;
         row.most = std::max(row.most, inUse_);
     }
 
-    void freed(std::uint64_t id)
+    void freed(std::uint64_t id, heap::Origin origin)
     {
+        heap_.named = heap_.named || origin != 0;
         Live block;
         if (!live_.take(id, block)) {
             fault("block " + std::to_string(id) + " is freed, which is not in use");
@@ -172,7 +202,8 @@ public:
         heap::add(row.window, block.size, true, block.window);
         const std::size_t from = rowOf(block.window);
         const std::size_t to = heap_.rows.size() - 1;
-        groupOf(groups_, from, to).add(Member{id, block.size, block.allocated, step(row)});
+        groupOf(groups_, from, to)
+            .add(Member{id, block.size, block.allocated, step(row), block.origin, origin});
         if (std::find(pendingFroms_.begin(), pendingFroms_.end(), from) == pendingFroms_.end()) {
             pendingFroms_.push_back(from);
         }
@@ -221,7 +252,7 @@ public:
         for (const Live &block : live_.blocks()) {
             if (block.window != 0) {
                 groupOf(groups_, rowOf(block.window), stillInUse)
-                    .add(Member{block.id, block.size, block.allocated, 0});
+                    .add(Member{block.id, block.size, block.allocated, 0, block.origin, 0});
             }
         }
         heap_.groups = byFirstBlock(groups_);
@@ -301,11 +332,14 @@ Heap read(std::istream &record)
     while (reader.next(event)) {
         reading.setLine(reader.lineNumber());
         switch (event.kind) {
+        case heap::record::Kind::origin:
+            reading.origin(event.text, event.operation);
+            break;
         case heap::record::Kind::allocated:
-            reading.allocated(event.id, event.size);
+            reading.allocated(event.id, event.size, event.origin);
             break;
         case heap::record::Kind::freed:
-            reading.freed(event.id);
+            reading.freed(event.id, event.origin);
             break;
         case heap::record::Kind::line:
             reading.lineBegan();
@@ -344,49 +378,6 @@ void mergeRows(Heap &heap, std::size_t first)
         groupOf(merged, moved(group.from), moved(group.to)).add(group);
     }
     heap.groups = byFirstBlock(merged);
-}
-
-std::string listOf(const heap::Window &window)
-{
-    char text[heap::annotationRoom];
-    return {text, heap::formatBlocks(text, window)};
-}
-
-namespace {
-
-std::string lines(const char *one, const char *many, const Row &row)
-{
-    if (row.first == row.last) {
-        return one + std::to_string(row.first);
-    }
-    return many + std::to_string(row.first) + " to " + std::to_string(row.last);
-}
-
-} // namespace
-
-const char *endWords(const Row &row)
-{
-    switch (row.kind) {
-    case Row::Kind::exit:
-        return "at exit";
-    case Row::Kind::end:
-        return "at the end";
-    case Row::Kind::lines:
-        break;
-    }
-    return nullptr;
-}
-
-std::string under(const Row &row)
-{
-    const char *end = endWords(row);
-    return end != nullptr ? end : lines("under line ", "under lines ", row);
-}
-
-std::string after(const Row &row)
-{
-    const char *end = endWords(row);
-    return end != nullptr ? end : lines("after line ", "after lines ", row);
 }
 
 } // namespace picture

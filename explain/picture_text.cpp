@@ -1,5 +1,5 @@
-// The program's text as the picture shows it: UTF-8 read code point by
-// code point, and written as text that XML can hold.
+// The words of the picture: the program's text, UTF-8 read code point by
+// code point and written as text that XML can hold, and the rows' names.
 #include "picture.h"
 
 #include <algorithm>
@@ -113,13 +113,13 @@ namespace {
 // What the picture shows, said once above it, for one who reads it cold;
 // the last only where a bar stands for many blocks.
 const std::array<const char *, 6> legend{
-    "Each row is what the heap saw just before its line was printed: blocks allocated (+N bytes) "
-    "and freed (-N, or -N@L if from line L).",
+    "Each row is what the heap saw up to the end of its line, since the end of the line above: "
+    "blocks allocated (+N bytes) and freed (-N, or -N@L if from line L).",
     "Each bar is one block, as wide as its size: it starts in the row that allocated it and ends, "
     "dark, in the row that freed it.",
     "A bar with no dark end was still in use when the program ended. A row where no bar starts or "
     "ends left the heap as it was.",
-    "Each row that allocates gives its bars the next of 8 colours, in turn, so that neighbouring "
+    "Each row that allocates gives its bars the next of 6 colours, in turn, so that neighbouring "
     "rows' blocks stand apart.",
     "On the right, the bytes in use after each row; a dark tick marks the most in use during the "
     "row, where that was more.",
@@ -127,6 +127,9 @@ const std::array<const char *, 6> legend{
     "one: "
     "its title counts them.",
 };
+constexpr char colourByStatement[] =
+    "A bar's colour is the statement that allocated it, as named below; its title names the "
+    "statements that allocated and freed it.";
 
 } // namespace
 
@@ -135,9 +138,9 @@ std::size_t legendLines(bool aggregates)
     return legend.size() - (aggregates ? 0 : 1);
 }
 
-const char *legendText(std::size_t k)
+const char *legendText(std::size_t k, bool named)
 {
-    return legend.at(k);
+    return named && k == 3 ? colourByStatement : legend.at(k);
 }
 
 // A row's words where it has no line of its own to show.
@@ -162,6 +165,49 @@ std::uint64_t scaled(std::uint64_t value, std::uint64_t by, std::uint64_t over)
         over >>= 1;
     }
     return (value / over * by) + (value % over * by / over);
+}
+
+std::string listOf(const heap::Window &window)
+{
+    char text[heap::annotationRoom];
+    return {text, heap::formatBlocks(text, window)};
+}
+
+namespace {
+
+std::string lines(const char *one, const char *many, const Row &row)
+{
+    if (row.first == row.last) {
+        return one + std::to_string(row.first);
+    }
+    return many + std::to_string(row.first) + " to " + std::to_string(row.last);
+}
+
+} // namespace
+
+const char *endWords(const Row &row)
+{
+    switch (row.kind) {
+    case Row::Kind::exit:
+        return "at exit";
+    case Row::Kind::end:
+        return "at the end";
+    case Row::Kind::lines:
+        break;
+    }
+    return nullptr;
+}
+
+std::string under(const Row &row)
+{
+    const char *end = endWords(row);
+    return end != nullptr ? end : lines("under line ", "under lines ", row);
+}
+
+std::string after(const Row &row)
+{
+    const char *end = endWords(row);
+    return end != nullptr ? end : lines("after line ", "after lines ", row);
 }
 
 } // namespace picture

@@ -2,7 +2,9 @@
 // against the record it was drawn from, read on its own: every block drawn
 // where the record has it, by a bar of its own or in a bar that counts it;
 // the rows ruled and the bytes in use after and most during each; the bars
-// in use adding up to those bytes; each line's text and list; valid XML.
+// in use adding up to those bytes; each bar's title naming the code that
+// allocated and freed its blocks, its colour that of its statement, which
+// the key names; each line's text and list; valid XML.
 #include "check.h"
 #include "record.h"
 #include "svg.h"
@@ -14,6 +16,7 @@
 #include <map>
 #include <numeric>
 #include <regex>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -24,12 +27,23 @@ std::size_t place(std::uint64_t count)
     return static_cast<std::size_t>(count);
 }
 
+using Origin = heap::Origin;
+using Origins = std::set<Origin>;
+
 struct Block {
     std::uint64_t id = 0;
     std::uint64_t size = 0;
     std::uint64_t from = 0; // the window it was allocated in
     std::uint64_t to = 0;   // the window it was freed in, 0 where never
+    Origin allocatedBy = 0;
+    Origin freedBy = 0;
     bool drawn = false;
+};
+
+// An origin's statement, empty for the runtime's own blocks, and operation.
+struct Place {
+    std::string statement;
+    std::string operation;
 };
 
 // The record, window by window: window K stands under line K, the last
@@ -37,6 +51,8 @@ struct Block {
 struct Run {
     std::uint64_t lines = 0;
     bool exited = false;
+    bool named = false;        // some block's origin is known
+    std::vector<Place> places; // origin N's at N - 1
     std::vector<Block> blocks;
     std::vector<std::uint64_t> inUse{0}; // after each window, from 1
     std::vector<std::uint64_t> most{0};  // just after one of its allocations
@@ -65,8 +81,12 @@ Run readRecord(const std::string &path)
     while (reader.next(event)) {
         const std::uint64_t window = run.windows.size() - 1;
         switch (event.kind) {
+        case heap::record::Kind::origin:
+            run.places.push_back(Place{event.text, event.operation});
+            break;
         case heap::record::Kind::allocated:
-            run.blocks.push_back(Block{event.id, event.size, window, 0, false});
+            run.named = run.named || event.origin != 0;
+            run.blocks.push_back(Block{event.id, event.size, window, 0, event.origin, 0, false});
             inUse += event.size;
             run.most.back() = std::max(run.most.back(), inUse);
             heap::add(run.windows.back(), event.size, false, window);
@@ -79,6 +99,8 @@ Run readRecord(const std::string &path)
             }
             Block &block = run.blocks[place(event.id - 1)];
             block.to = window;
+            block.freedBy = event.origin;
+            run.named = run.named || event.origin != 0;
             inUse -= block.size;
             heap::add(run.windows.back(), block.size, true, block.from);
             break;
@@ -111,9 +133,15 @@ struct Row {
     std::uint64_t inUse = 0;
 };
 
-// A bar, as its title says.
+// A bar, as its title and fill say, and the origins of the blocks of the
+// record it stands for.
 struct Bar {
     std::string title;
+    std::string fill;
+    std::string allocatedBy; // what its title says after "by"
+    std::string freedBy;
+    Origins allocatedOrigins;
+    Origins freedOrigins;
     bool whole = false;
     std::uint64_t count = 1;
     std::uint64_t bytes = 0;
@@ -131,6 +159,86 @@ struct Bar {
 std::string plural(std::uint64_t count, const char *word)
 {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// The words the picture gives the code of origins, as heap_picture says it
+// gives them: after "by" in a bar's title, one origin's statement and
+// operation (the runtime's own blocks their operation alone), one
+// statement's "in N operations", or how many statements, those of no known
+// origin counted as one; and in the key, a statement and its operations.
+std::string statementOf(const Run &run, Origin origin)
+{
+    if (origin == 0) {
+        return {};
+    }
+    const Place &named = run.places.at(origin - 1);
+    return named.statement.empty() ? named.operation : named.statement;
+}
+
+std::string byWords(const Run &run, const Origins &origins)
+{
+    std::set<std::string> statements;
+    for (const Origin origin : origins) {
+        statements.insert(statementOf(run, origin));
+    }
+    if (origins.empty() || origins == Origins{0}) {
+        return {};
+    }
+    const Place &last = run.places.at(*origins.rbegin() - 1);
+    if (origins.size() == 1) {
+        return last.statement.empty() ? last.operation : last.statement + " " + last.operation;
+    }
+    if (statements.size() == 1 && *origins.begin() != 0 && !last.statement.empty()) {
+        return last.statement + " in " + plural(origins.size(), "operation");
+    }
+    return plural(statements.size(), "statement");
+}
+
+std::string keyWords(const Run &run, const std::string &statement, const Origins &origins)
+{
+    std::string words = statement;
+    std::set<std::string> operations;
+    for (const Origin origin : origins) {
+        const Place &named = run.places.at(origin - 1);
+        if (named.statement.empty()) {
+            return statement;
+        }
+        if (operations.insert(named.operation).second) {
+            words += (operations.size() == 1 ? " " : ", ") + named.operation;
+        }
+    }
+    return words;
+}
+
+// The words of the neutral colour, for what no colour of its own names:
+// the statements past the palette's (the first three, then how many more),
+// bars of blocks from several statements, and blocks of no known code.
+const std::vector<std::string> greyWords{"other statements (",
+                                         "bars of blocks from several statements",
+                                         "blocks whose code is not known"};
+
+std::string greyOf(const std::vector<std::string> &others, bool several, bool unknown)
+{
+    std::vector<std::string> parts;
+    if (!others.empty()) {
+        std::string named = greyWords[0];
+        for (std::size_t k = 0; k < others.size() && k < 3; ++k) {
+            named += (k == 0 ? "" : ", ") + others[k];
+        }
+        named += others.size() > 3 ? " and " + std::to_string(others.size() - 3) + " more" : "";
+        parts.push_back(named + ")");
+    }
+    if (several) {
+        parts.push_back(greyWords[1]);
+    }
+    if (unknown) {
+        parts.push_back(greyWords[2]);
+    }
+    std::string words;
+    for (const std::string &part : parts) {
+        words += (words.empty() ? "" : ", ") + part;
+    }
+    return words;
 }
 
 // The text the picture shows for a line: each character XML can hold,
@@ -182,6 +290,7 @@ public:
             checkBars();
             checkBytes();
             checkTexts();
+            checkKey();
         }
         for (const std::string &failure : failures_) {
             std::cerr << "heap_check picture: " << failure << '\n';
@@ -242,6 +351,21 @@ private:
     void checkText(const char *kind);
     void checkBytes();
     void checkTexts();
+    // What the bars' colours say: each statement's colours, and the origins
+    // of the bars of its own colour; what the grey ones are of.
+    struct Colouring {
+        std::string grey; // the neutral colour, where the key names it
+        std::map<std::string, std::set<std::string>> fills;
+        std::map<std::string, Origins> origins;
+        std::vector<std::string> others;
+        bool several = false;
+        bool unknown = false;
+        std::set<std::string> used;
+    };
+    void checkKey();
+    void checkColours(const std::map<std::string, std::string> &key);
+    void readColours(const std::map<std::string, std::string> &key, Colouring &colouring);
+    void checkEntry(const std::string &fill, const std::string &said, const std::string &expected);
 
     const Run &run_;
     const std::vector<svg::Element> &elements_;
@@ -334,12 +458,17 @@ bool Check::readRow(const std::string &title, bool last, std::uint64_t next, Row
     return true;
 }
 
-// Each bar, its title read: "24 bytes, allocated under line 1, freed at
-// exit", or for many blocks "300 blocks, 7200 bytes in all, allocated ...".
+// Each bar, its title read: "24 bytes, allocated under line 1 by
+// main.cpp:4 std::string, freed at exit by ...", or for many blocks "300
+// blocks, 7200 bytes in all, allocated ...", where "by" and what follows
+// are there only for code the record names.
 void Check::readBars()
 {
-    static const std::regex form("(?:(\\d+) bytes?|(\\d+) blocks?, (\\d+) bytes? in all), "
-                                 "allocated (.+?), (?:freed (.+)|(still in use at the end))");
+    static const std::regex form(
+        "(?:(\\d+) bytes?|(\\d+) blocks?, (\\d+) bytes? in all), allocated "
+        "(under lines? \\d+(?: to \\d+)?|at exit|at the end)(?: by (.+?))?, "
+        "(?:freed (under lines? \\d+(?: to \\d+)?|at exit|at the end)(?: by (.+))?|"
+        "(still in use at the end))");
     std::map<std::string, std::size_t> rowNamed;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         rowNamed[rows_[r].under] = r;
@@ -358,29 +487,28 @@ void Check::readBars()
                 fail("the picture draws a bar titled '" + bar.title + "'");
                 continue;
             }
+            bar.fill = element->attribute("fill");
             bar.count = bar.whole ? std::stoull(match[2]) : 1;
             bar.bytes = std::stoull(bar.whole ? match[3] : match[1]);
+            bar.allocatedBy = match[5];
+            bar.freedBy = match[7];
             const auto from = rowNamed.find(match[4]);
-            const auto to = match[5].matched ? rowNamed.find(match[5]) : rowNamed.end();
-            if (from == rowNamed.end() || (match[5].matched && to == rowNamed.end())) {
+            const auto to = match[6].matched ? rowNamed.find(match[6]) : rowNamed.end();
+            if (from == rowNamed.end() || (match[6].matched && to == rowNamed.end())) {
                 fail("the picture draws a bar of " + bar.title + ", which names no row it has");
                 continue;
             }
             bar.from = from->second;
-            bar.to = match[5].matched ? to->second : rows_.size();
+            bar.to = match[6].matched ? to->second : rows_.size();
             bars_.push_back(bar);
         }
     }
     std::sort(bars_.begin(), bars_.end(), [](const Bar &a, const Bar &b) { return a.x < b.x; });
 }
 
-// Each bar stands for blocks of the record of its rows: a block of its own
-// size, the first of them not yet drawn, or all those a bar of its own left
-// over; it stands in its rows, left of the next allocated and of the bytes
-// in use; and every block is drawn.
 // The blocks of the record that a bar stands for: for a bar of one, the
-// first of its size and rows not yet drawn; for a bar of many, all those of
-// its rows left over.
+// first of its size, rows and origins not yet drawn; for a bar of many, all
+// those of its rows left over, whose origins its title must name.
 void Check::claim(Bar &bar, std::vector<Block> &blocks) const
 {
     std::uint64_t count = 0;
@@ -389,19 +517,33 @@ void Check::claim(Bar &bar, std::vector<Block> &blocks) const
         const std::size_t from = rowOfWindow(block.from);
         const std::size_t to = block.to == 0 ? rows_.size() : rowOfWindow(block.to);
         if (block.drawn || from != bar.from || to != bar.to ||
-            (!bar.whole && block.size != bar.bytes)) {
+            (!bar.whole &&
+             (block.size != bar.bytes || byWords(run_, {block.allocatedBy}) != bar.allocatedBy ||
+              (block.to != 0 && byWords(run_, {block.freedBy}) != bar.freedBy)))) {
             continue;
         }
         block.drawn = true;
         bar.firstId = count == 0 ? block.id : bar.firstId;
+        bar.allocatedOrigins.insert(block.allocatedBy);
+        if (block.to != 0) {
+            bar.freedOrigins.insert(block.freedBy);
+        }
         ++count;
         bytes += block.size;
         if (!bar.whole) {
             break;
         }
     }
-    bar.matched = count == bar.count && bytes == bar.bytes;
-    bar.found = bar.whole ? plural(count, "block") + ", " + plural(bytes, "byte") : "no such block";
+    const std::string allocatedBy = byWords(run_, bar.allocatedOrigins);
+    const std::string freedBy = byWords(run_, bar.freedOrigins);
+    bar.matched = count == bar.count && bytes == bar.bytes && allocatedBy == bar.allocatedBy &&
+                  freedBy == bar.freedBy;
+    bar.found = "no such block";
+    if (bar.whole) {
+        bar.found = plural(count, "block") + ", " + plural(bytes, "byte");
+        bar.found += allocatedBy.empty() ? "" : ", allocated by " + allocatedBy;
+        bar.found += freedBy.empty() ? "" : ", freed by " + freedBy;
+    }
 }
 
 // Each bar stands for blocks of the record of its rows, and every block is
@@ -558,6 +700,144 @@ void Check::checkText(const char *kind)
             line ? window <= run_.lines : run_.windows.at(place(window)).counts != heap::Counts{};
         if (one && wanted && !seen[r]) {
             fail("the picture shows no " + std::string(kind) + " " + rows_[r].under);
+        }
+    }
+}
+
+// The key, where the record names origins: each swatch's words beside it,
+// each colour once; and a note, where it names none but has blocks, that
+// this build names no statements.
+void Check::checkKey()
+{
+    const std::vector<const svg::Element *> swatches = byClass("key");
+    const std::vector<const svg::Element *> words = byClass("key-words");
+    const std::vector<const svg::Element *> notes = byClass("note");
+    const std::string unnamed = "This build names no statements";
+    const bool saysUnnamed =
+        std::any_of(notes.begin(), notes.end(), [&unnamed](const svg::Element *note) {
+            return note->text.compare(0, unnamed.size(), unnamed) == 0;
+        });
+    if (!run_.named) {
+        if (!swatches.empty()) {
+            fail("the picture has a key, where the record names no block's origin");
+        }
+        if (!run_.blocks.empty() && !saysUnnamed) {
+            fail("the picture does not say '" + unnamed + "'");
+        }
+        return;
+    }
+    if (saysUnnamed) {
+        fail("the picture says '" + unnamed + "', where the record names origins");
+    }
+    if (swatches.size() != words.size()) {
+        fail("the key has " + plural(swatches.size(), "swatch") + " and the words of " +
+             std::to_string(words.size()));
+        return;
+    }
+    std::map<std::string, std::string> key;
+    for (std::size_t k = 0; k < swatches.size(); ++k) {
+        const svg::Element &swatch = *swatches[k];
+        if (!sameOrCut(words[k]->text, swatch.title)) {
+            fail("the key shows '" + words[k]->text + "' beside its swatch of '" + swatch.title +
+                 "'");
+        }
+        if (!key.emplace(swatch.attribute("fill"), swatch.title).second) {
+            fail("the key gives " + swatch.attribute("fill") + " to '" + swatch.title +
+                 "' and to '" + key[swatch.attribute("fill")] + "'");
+        }
+    }
+    checkColours(key);
+}
+
+// Each bar coloured as the key names its statement: the bars of one
+// statement all in one colour, which the key gives that statement and its
+// operations; or in the neutral colour, whose words name the statements so
+// coloured and say whether bars of several statements, or of code not
+// known, are; and each colour of the key on some bar.
+void Check::checkColours(const std::map<std::string, std::string> &key)
+{
+    Colouring colouring;
+    for (const auto &entry : key) {
+        for (const std::string &words : greyWords) {
+            if (entry.second.compare(0, words.size(), words) == 0) {
+                colouring.grey = entry.first;
+            }
+        }
+    }
+    readColours(key, colouring);
+    for (const auto &statement : colouring.fills) {
+        const std::string &fill = *statement.second.begin();
+        const std::string expected =
+            keyWords(run_, statement.first, colouring.origins[statement.first]);
+        if (statement.second.size() > 1) {
+            fail("the bars of " + statement.first + " are coloured " + fill + " and " +
+                 *statement.second.rbegin());
+        } else if (fill != colouring.grey) {
+            checkEntry(fill, key.at(fill), expected);
+        }
+    }
+    const std::string &grey = colouring.grey;
+    const std::string greyExpected = greyOf(colouring.others, colouring.several, colouring.unknown);
+    if (colouring.used.count(grey) != 0) {
+        checkEntry(grey, key.at(grey), greyExpected);
+    }
+    for (const auto &entry : key) {
+        if (colouring.used.count(entry.first) == 0) {
+            fail("the key names '" + entry.second + "', whose colour no bar has");
+        }
+    }
+}
+
+void Check::checkEntry(const std::string &fill, const std::string &said,
+                       const std::string &expected)
+{
+    if (said != expected) {
+        fail("the key gives " + fill + " to '" + said + "', whose bars the record has of '" +
+             expected + "'");
+    }
+}
+
+// Each bar's colour against its blocks' statements: a bar of several, or of
+// no known code, must be grey.
+void Check::readColours(const std::map<std::string, std::string> &key, Colouring &colouring)
+{
+    for (const Bar &bar : bars_) {
+        const auto entry = key.find(bar.fill);
+        if (entry == key.end()) {
+            fail("the bar of " + bar.title + " is coloured " + bar.fill +
+                 ", which the key does not name");
+            continue;
+        }
+        colouring.used.insert(bar.fill);
+        std::set<std::string> statements;
+        for (const Origin origin : bar.allocatedOrigins) {
+            statements.insert(statementOf(run_, origin));
+        }
+        // A bar of no block the record has is told of where its blocks are.
+        if (statements.empty()) {
+            continue;
+        }
+        const std::string &statement = *statements.begin();
+        const bool grey = bar.fill == colouring.grey;
+        if (statements.size() != 1 || statement.empty()) {
+            colouring.several = colouring.several || statements.size() != 1;
+            colouring.unknown = colouring.unknown || statements.size() == 1;
+            if (!grey) {
+                const std::string blocks = statements.size() == 1
+                                               ? std::string("no known code")
+                                               : plural(statements.size(), "statement");
+                fail("the bar of " + bar.title + ", of blocks of " + blocks + ", is coloured as '" +
+                     entry->second + "'");
+            }
+            continue;
+        }
+        colouring.fills[statement].insert(bar.fill);
+        std::vector<std::string> &others = colouring.others;
+        if (grey && std::find(others.begin(), others.end(), statement) == others.end()) {
+            others.push_back(statement);
+        } else if (!grey) {
+            colouring.origins[statement].insert(bar.allocatedOrigins.begin(),
+                                                bar.allocatedOrigins.end());
         }
     }
 }

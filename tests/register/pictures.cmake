@@ -5,7 +5,7 @@
 # pictures/ that README shows, which must be what the build draws, where
 # the numbers are those README shows: GNU's library on a 64-bit CPU.
 set(picture_cases ${CMAKE_CURRENT_SOURCE_DIR}/picture.cases)
-read_case_table(${picture_cases} picture case replace with says)
+read_case_table(${picture_cases} picture case record replace with says)
 set(pictures_dir ${PROJECT_SOURCE_DIR}/pictures)
 set(copies_left_out "")
 if(NOT DEMOS_EXPLAIN)
@@ -13,9 +13,11 @@ if(NOT DEMOS_EXPLAIN)
 else()
     set(picture_left_out "${run_left_out}")
 endif()
+# Clang names some of the library's operations otherwise.
 if(picture_left_out STREQUAL "" AND (NOT library STREQUAL "gnu" OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8
-        OR WIN32))
-    set(copies_left_out "README's pictures are those of GNU's library on a 64-bit CPU under Linux")
+        OR WIN32 OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU"))
+    set(copies_left_out
+        "README's pictures are those of GCC and GNU's library on a 64-bit CPU under Linux")
 endif()
 set(draw "${emulator_piped}")
 set(check "${emulator_piped}")
@@ -33,6 +35,8 @@ endfunction()
 foreach(row IN LISTS picture_rows)
     check_case_value(${picture_${row}_where} case "${picture_${row}_case}" MATCHING
         "^[a-z][a-z0-9-]*$" "a name of lower-case letters, digits and hyphens")
+    check_case_value(${picture_${row}_where} record "${picture_${row}_record}" MATCHING "^[a-z]+$"
+        "the name of a record of tests/pictures/, in lower-case letters")
     set(name picture.fixture.${picture_${row}_case})
     if(NOT picture_left_out STREQUAL "")
         add_left_out_test(${name} "${picture_left_out}")
@@ -42,7 +46,8 @@ foreach(row IN LISTS picture_rows)
     if(NOT picture_${row}_replace STREQUAL "")
         set(edit "-DREPLACE=${picture_${row}_replace}" "-DWITH=${picture_${row}_with}")
     endif()
-    picture_command(run fixture ${name} -DRECORD=${CMAKE_CURRENT_SOURCE_DIR}/pictures/fixture.record
+    picture_command(run ${picture_${row}_record} ${name}
+        -DRECORD=${CMAKE_CURRENT_SOURCE_DIR}/pictures/${picture_${row}_record}.record
         ${edit} -P ${CMAKE_CURRENT_SOURCE_DIR}/picture.cmake)
     add_program_test(${name} ${run})
     string(REGEX REPLACE "([][()*+.?^$\\\\])" "\\\\\\1" says "${picture_${row}_says}")
