@@ -5,7 +5,9 @@
 # before operator new gives up, plain and explained, under each limit of the
 # address space given in MiB (by default 64 to 1024, in steps of 32), and
 # the explained build's share of the plain count, which the annotator's
-# table of blocks keeps at 5/9 or more; then the least share of all. Linux
+# table of blocks keeps at 5/9 or more past the fixed cost of the debug
+# information the explained build reads (at small limits, a large part of
+# them where the C library's is installed); then the least share of all. Linux
 # only (prlimit, from util-linux):
 # cmake --preset default &&
 # cmake --build build/default --target probe_held probe_held_explained &&

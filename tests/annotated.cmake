@@ -77,6 +77,9 @@ endif()
 if(NOT explained_status STREQUAL plain_status)
     string(APPEND failures "\n  exit status ${explained_status}, where the plain build's is ${plain_status}")
 endif()
+# The lines that name each block's origin, under an annotation, are the
+# origins' tests' to check, not these.
+string(REGEX REPLACE "(^|\n)          [^ \n][^\n]*" "" explained_errors "${explained_errors}")
 # The expected standard error as a regular expression, each wildcard
 # annotation one line of anything.
 string(REGEX REPLACE "([][^$.*+?()|\\\\])" "\\\\\\1" pattern "${want_notes}${plain_errors}")

@@ -5,10 +5,10 @@
 # run of the fixture in DIR (out.txt, errors.txt and both.txt, what it
 # wrote; record.txt, its record; trace.txt, valgrind's log of its calls;
 # readme.txt, a README of it, whose program is named "fixture"; names.txt,
-# cases of short names),
+# cases of short names; listing.txt, the listing of its source),
 # with REPLACE changed to WITH in DIR/NAME.txt first, each \n in them a
-# newline. It prints what the check says: without a change the check must
-# pass, with one it must fail.
+# newline, each \t in WITH a tab. It prints what the check says: without a
+# change the check must pass, with one it must fail.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
 stop_reason(stop USAGE "cmake -DRUN=annotations|traced|readme|names -DFIXTURE=DIR -DWORK_DIR=DIR [-DFILE=NAME -DREPLACE=TEXT -DWITH=TEXT] -P check_fixture.cmake -- CHECK..."
     NEEDS RUN FIXTURE WORK_DIR)
@@ -16,11 +16,12 @@ if(stop)
     message(FATAL_ERROR "${stop}")
 endif()
 make_work_dir("${WORK_DIR}" work)
-foreach(name out errors both record trace readme names)
+foreach(name out errors both record trace readme names listing)
     file(READ "${FIXTURE}/${name}.txt" text)
     if(name STREQUAL FILE)
         string(REPLACE "\\n" "\n" replace "${REPLACE}")
         string(REPLACE "\\n" "\n" with "${WITH}")
+        string(REPLACE "\\t" "\t" with "${with}")
         string(FIND "${text}" "${replace}" at)
         if(at EQUAL -1)
             message(FATAL_ERROR "${FIXTURE}/${name}.txt holds no '${REPLACE}' to replace")
@@ -40,7 +41,8 @@ else()
     # The expected text of the program the README names.
     file(READ "${work}/out.txt" text)
     file(WRITE "${work}/fixture.txt" "${text}")
-    set(arguments "${work}/readme.txt" "${work}" fixture)
+    file(COPY_FILE "${work}/listing.txt" "${work}/fixture.listing.txt")
+    set(arguments "${work}/readme.txt" "${work}" fixture --listings "${work}")
 endif()
 execute_process(COMMAND ${command} ${RUN} ${arguments}
     OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)

@@ -1,6 +1,7 @@
 # Usage: cmake -DEXPECTED=FILE -DWORK_DIR=DIR [-DLINE_ENDS=LF|CRLF]
 #        [-DREPLACE_LINE=LINE -DWITH_LINE=LINE] [-DWRITES=N|lines|bytes/N]
-#        [-DERRORS=FILE|ANY|ALONE] [-DSTATUS=N] -P golden.cmake -- COMMAND [ARG...]
+#        [-DERRORS=FILE|ANY|ALONE] [-DORIGINS_APART=ON] [-DSTATUS=N]
+#        -P golden.cmake -- COMMAND [ARG...]
 #
 # Runs COMMAND with empty standard input and passes when its standard output
 # is the text of FILE to the byte, its standard error is empty and its exit
@@ -10,7 +11,9 @@
 # With ERRORS, standard error must be that file to the byte instead, with
 # ANY is not looked at, or with ALONE must be what the program (COMMAND's
 # last word, which COMMAND runs under a tool) writes there run alone; with
-# STATUS, the exit status must be N.
+# STATUS, the exit status must be N. With ORIGINS_APART, the lines that
+# name the statements under an annotation are left out of standard error
+# first: which statement a build names there turns on what it optimized.
 # The streams go to files in a folder of this run's own under DIR and are
 # compared as files, byte for byte.
 # With WRITES, COMMAND preloads the fault library, whose report (in that
@@ -150,6 +153,15 @@ elseif(ERRORS)
     set(errors_said "standard error as expected")
     if(ERRORS STREQUAL "${work}/stderr.alone")
         set(errors_said "standard error as when run alone")
+    endif()
+    # (Written anew only where it holds such lines, which a Windows build,
+    # whose lines end in CR LF, does not: CMake writes a CR LF as LF.)
+    if(ORIGINS_APART)
+        file(READ "${work}/stderr" text)
+        string(REGEX REPLACE "\n          [^ \n][^\n]*" "" apart "${text}")
+        if(NOT apart STREQUAL text)
+            file(WRITE "${work}/stderr" "${apart}")
+        endif()
     endif()
     file(SHA256 "${ERRORS}" want)
     file(SHA256 "${work}/stderr" got)

@@ -5,10 +5,13 @@
 # from the same source with it, under each limit of the address space (in
 # MiB) that PRLIMIT sets, and reads how many 16-byte blocks each held
 # before operator new gave up, and how many more once it gave back every
-# second one. Passes when, at every limit, the explained build held at
-# least half as many at first as the plain one, the annotator's table of
-# the blocks held costing at most as much as the blocks do, and its
-# annotation counts every block allocated as freed (heap_check freed).
+# second one. Passes when, from each limit to the next, the explained build
+# held at least half as many more at first as the plain one, the
+# annotator's table of the blocks held costing at most as much as the
+# blocks do (what it holds at one limit also pays for the debug
+# information it reads, once, which turns on what the machine has
+# installed), and its annotation counts every block allocated as freed
+# (heap_check freed).
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
 set(prlimit ${command})
 list(POP_BACK prlimit explained)
@@ -42,11 +45,22 @@ foreach(limit IN LISTS LIMITS)
     math(EXPR share "${held_explained} * 1000 / ${held_plain}")
     string(REGEX REPLACE "([0-9])$" ".\\1" share "${share}")
     message(STATUS "${limit} MiB: plain ${held_plain} blocks, explained ${held_explained} (${share}%)")
-    math(EXPR twice "${held_explained} * 2")
-    if(twice LESS held_plain)
-        string(APPEND failed "\n  ${limit} MiB: ${held_explained} blocks explained, fewer than half "
-            "of the plain build's ${held_plain}")
+    if(DEFINED below)
+        math(EXPR more_plain "${held_plain} - ${below_plain}")
+        math(EXPR more_explained "${held_explained} - ${below_explained}")
+        math(EXPR share "${more_explained} * 1000 / ${more_plain}")
+        string(REGEX REPLACE "([0-9])$" ".\\1" share "${share}")
+        message(STATUS "${below} to ${limit} MiB: plain ${more_plain} blocks more, explained "
+            "${more_explained} (${share}%)")
+        math(EXPR twice "${more_explained} * 2")
+        if(twice LESS more_plain)
+            string(APPEND failed "\n  ${below} to ${limit} MiB: ${more_explained} blocks more "
+                "explained, fewer than half of the plain build's ${more_plain}")
+        endif()
     endif()
+    set(below ${limit})
+    set(below_plain ${held_plain})
+    set(below_explained ${held_explained})
 endforeach()
 if(failed)
     message(FATAL_ERROR "the annotator's table cost more than the blocks it keeps:${failed}")

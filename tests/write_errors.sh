@@ -55,7 +55,9 @@ if [[ $run == *FAULT_ALLOC_* ]]; then
         exit 0
     fi
 fi
-stderr=$(cat "$work/stderr"; printf x)
+# The lines that name each block's origin, under an annotation, are the
+# origins' tests' to check, not these.
+stderr=$(sed '/^          [^ ]/d' "$work/stderr"; printf x)
 stderr=${stderr%x}
 if [ "$status" -ne "$want_status" ] || { [ "$want_stderr" != - ] && [ "$stderr" != "$expected" ]; }; then
     echo "FAIL: $program, $case ($row): exit status $status, expected $want_status; standard error, expected '$want_stderr':"

@@ -125,7 +125,8 @@ Read readAnnotations(const Text &notes, Failures &failures)
         heap::Annotation &annotation = read.notes[n];
         const bool last = n + 1 == notes.size();
         const std::string place = "annotation " + std::to_string(n + 1);
-        if (!heap::parse(note, n + 1, annotation)) {
+        const std::string counts = note.substr(0, note.find('\n'));
+        if (!heap::parse(counts, n + 1, annotation)) {
             failures.add(place + " is no annotation: " + inQuotes(note));
             continue;
         }
@@ -140,9 +141,10 @@ Read readAnnotations(const Text &notes, Failures &failures)
             // The form is the annotator's to the byte: widths, plurals,
             // "untouched" for nothing, -N@L only for another line, and how
             // many more a list cut short leaves out.
-            if (formatted(last, annotation.window) != note) {
+            if (formatted(last, annotation.window) != counts) {
                 failures.add(place + " is not in the annotator's form, " +
-                             inQuotes(formatted(last, annotation.window)) + ": " + inQuotes(note));
+                             inQuotes(formatted(last, annotation.window)) + ": " +
+                             inQuotes(counts));
             }
             checkBlocks(n, note, read, failures);
         }
@@ -305,7 +307,8 @@ int checkAnnotations(const Arguments &arguments)
             rows.push_back(arguments[i + 1]);
         }
     }
-    const Run run{readLines(arguments[1]), readLines(arguments[2]), readLines(arguments[3])};
+    const Run run{readLines(arguments[1]), withOrigins(readLines(arguments[2])),
+                  withOrigins(readLines(arguments[3]))};
     const Text &out = run.out;
     const Text &notes = run.notes;
 

@@ -12,6 +12,7 @@ using Arguments = std::vector<std::string>;
 int checkAnnotations(const Arguments &arguments);
 int checkFreed(const Arguments &arguments);
 int checkNames(const Arguments &arguments);
+int checkOrigins(const Arguments &arguments);
 int checkPicture(const Arguments &arguments);
 int checkReadme(const Arguments &arguments);
 int checkTraced(const Arguments &arguments);

@@ -11,9 +11,13 @@ int main(int argc, char **argv)
     const struct {
         const char *name;
         int (*run)(const Arguments &);
-    } commands[] = {
-        {"annotations", checkAnnotations}, {"freed", checkFreed},   {"names", checkNames},
-        {"picture", checkPicture},         {"readme", checkReadme}, {"traced", checkTraced}};
+    } commands[] = {{"annotations", checkAnnotations},
+                    {"freed", checkFreed},
+                    {"names", checkNames},
+                    {"origins", checkOrigins},
+                    {"picture", checkPicture},
+                    {"readme", checkReadme},
+                    {"traced", checkTraced}};
     if (argc >= 2) {
         for (const auto &command : commands) {
             if (std::strcmp(argv[1], command.name) == 0) {
@@ -26,6 +30,6 @@ int main(int argc, char **argv)
             }
         }
     }
-    std::cerr << "usage: heap_check annotations|freed|names|picture|readme|traced ARG...\n";
+    std::cerr << "usage: heap_check annotations|freed|names|origins|picture|readme|traced ARG...\n";
     return 2;
 }

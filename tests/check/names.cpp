@@ -67,6 +67,7 @@ std::string faultOf(const std::string &name, const std::string &expected)
             want = room >= 4 ? expected.substr(0, room - 4).append("...")
                              : expected.substr(0, room == 0 ? 0 : room - 1);
         }
+        // cppcheck-suppress knownConditionTrueFalse ; shortOf may have set it
         if (fault.empty() && got != want) {
             fault.append("gives '").append(got).append("', expected '").append(want) += '\'';
         }

@@ -1,4 +1,5 @@
-// heap_check readme README EXPECTED_DIR NAME...
+// heap_check readme README EXPECTED_DIR NAME... [--listings DIR]
+// heap_check readme README --listings DIR
 //
 // Reads README's annotated copies, the fenced blocks labelled
 // "`NAME_explained`, ...", and checks what README says of them:
@@ -11,7 +12,10 @@
 //   that starts with LINE, or at exit for LINE the label at exit; its other
 //   cells hold no number outside code and links;
 // - each run of blocks that the prose quotes, such as `+16 -8`, stands in
-//   one annotation of the copy nearest before it that has any.
+//   one annotation of the copy nearest before it that has any;
+// - with DIR, each excerpt of a listing, a fenced block labelled
+//   "`NAME.listing.txt`, ...", is lines of DIR/NAME.listing.txt, in its
+//   order; without EXPECTED_DIR, that alone.
 #include "check.h"
 #include "record.h"
 #include "text.h"
@@ -20,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -79,25 +84,77 @@ std::vector<Block> readBlocks(const std::string &text, std::string *opening)
     return blocks;
 }
 
-// A copy's lines, each annotation read back as the one under its line.
+// A copy's lines, each annotation read back as the one under its line, as
+// its label numbers it; the lines after it that name statements are
+// `named`, and a line "..." stands for lines left out.
 struct Line {
     std::string text;
     bool annotation = false;
+    bool named = false;
     heap::Annotation read;
 };
+
+const std::string leftOut = "...";
 
 std::vector<Line> readCopy(const std::string &body)
 {
     std::vector<Line> lines;
-    std::uint64_t notes = 0;
+    const std::string indent(heap::labelWidth, ' ');
     for (const std::string &text : splitLines(body)) {
         Line line;
         line.text = text;
-        line.annotation = heap::parse(text, notes + 1, line.read);
-        notes += line.annotation ? 1 : 0;
+        line.named = !lines.empty() && (lines.back().annotation || lines.back().named) &&
+                     text.compare(0, indent.size(), indent) == 0;
+        line.annotation = !line.named && heap::parse(text, 0, line.read);
         lines.push_back(line);
     }
     return lines;
+}
+
+// Where COPY, whose lines "..." stand for lines left out, first differs
+// from WHOLE: the index of its line, or its size where it ends too soon,
+// and of WHOLE's line there, or its size where it has none.
+struct Difference {
+    std::size_t copy;  // cppcheck-suppress unusedStructMember ; read through std::optional
+    std::size_t whole; // cppcheck-suppress unusedStructMember ; read through std::optional
+};
+std::optional<Difference> excerptDiffers(const std::vector<std::string> &copy,
+                                         const std::vector<std::string> &whole)
+{
+    std::size_t at = 0;
+    bool anywhere = false;
+    for (std::size_t i = 0; i < copy.size();) {
+        if (copy[i] == leftOut) {
+            anywhere = true;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < copy.size() && copy[end] != leftOut) {
+            ++end;
+        }
+        const auto from = whole.begin() + static_cast<std::ptrdiff_t>(at);
+        const auto found =
+            std::search(from, whole.end(), copy.begin() + static_cast<std::ptrdiff_t>(i),
+                        copy.begin() + static_cast<std::ptrdiff_t>(end));
+        if (anywhere && found == whole.end()) {
+            return Difference{i, whole.size()};
+        }
+        const std::size_t start = anywhere ? static_cast<std::size_t>(found - whole.begin()) : at;
+        for (std::size_t k = i; k < end; ++k) {
+            const std::size_t there = start + (k - i);
+            if (there >= whole.size() || whole[there] != copy[k]) {
+                return Difference{k, there};
+            }
+        }
+        at = start + (end - i);
+        i = end;
+        anywhere = false;
+    }
+    if (!anywhere && at != whole.size()) {
+        return Difference{copy.size(), at};
+    }
+    return std::nullopt;
 }
 
 std::string trimmedLabel(const char *label)
@@ -141,8 +198,9 @@ std::string differs(const std::string &program, std::size_t line, const std::str
 
 class Readme {
 public:
-    // README EXPECTED_DIR NAME...
-    explicit Readme(const Arguments &arguments) : expected_(arguments.at(1))
+    // README [EXPECTED_DIR NAME...]
+    explicit Readme(const Arguments &arguments)
+        : expected_(arguments.size() > 1 ? arguments[1] : "")
     {
         std::string text = readFile(arguments.at(0));
         text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -153,10 +211,12 @@ public:
     void checkCopies(const std::string &program);
     void checkTables();
     void checkQuotes();
+    void checkListings(const std::string &folder);
     [[nodiscard]] const Failures &failures() const { return failures_; }
     [[nodiscard]] std::size_t copies() const { return copies_; }
     [[nodiscard]] std::size_t counts() const { return counts_; }
     [[nodiscard]] std::size_t quotes() const { return quotes_; }
+    [[nodiscard]] std::size_t listings() const { return listings_; }
 
 private:
     [[nodiscard]] const Block *copyOf(const std::string &program) const;
@@ -170,6 +230,7 @@ private:
     std::size_t copies_ = 0;
     std::size_t counts_ = 0;
     std::size_t quotes_ = 0;
+    std::size_t listings_ = 0;
 };
 
 const Block *Readme::copyOf(const std::string &program) const
@@ -191,18 +252,18 @@ void Readme::checkCopies(const std::string &program)
         const std::vector<std::string> want = splitLines(readFile(path));
         std::vector<std::string> got;
         for (const Line &line : readCopy(block.body)) {
-            if (!line.annotation) {
+            if (!line.annotation && !line.named) {
                 got.push_back(line.text);
             }
         }
         ++copies_;
-        for (std::size_t i = 0; i < want.size() || i < got.size(); ++i) {
-            const std::string readme = i < got.size() ? quoted(got[i]) : "nothing";
-            const std::string file = i < want.size() ? quoted(want[i]) : "nothing";
-            if (readme != file) {
-                failures_.add(differs(program, i + 1, readme, file), " in ", path);
-                break;
-            }
+        const std::optional<Difference> difference = excerptDiffers(got, want);
+        if (difference) {
+            const std::size_t i = difference->copy;
+            const std::size_t there = difference->whole;
+            failures_.add(differs(program, i + 1, i < got.size() ? quoted(got[i]) : "nothing",
+                                  there < want.size() ? quoted(want[there]) : "nothing"),
+                          " in ", path);
         }
     }
 }
@@ -382,26 +443,82 @@ void Readme::checkQuotes()
     }
 }
 
+void Readme::checkListings(const std::string &folder)
+{
+    const std::regex label(R"(`([a-z_0-9]+)\.listing\.txt`,.*)");
+    std::smatch match;
+    for (const Block &block : blocks_) {
+        if (!std::regex_match(block.label, match, label)) {
+            continue;
+        }
+        const std::string path = folder + "/" + match[1].str() + ".listing.txt";
+        const std::vector<std::string> listing = splitLines(readFile(path));
+        const std::vector<std::string> excerpt = splitLines(block.body);
+        auto at = listing.begin();
+        for (std::size_t i = 0; i < excerpt.size(); ++i) {
+            at = std::find(at, listing.end(), excerpt[i]);
+            if (at == listing.end()) {
+                failures_.add("README's excerpt of ", match[1].str(), ".listing.txt: line ",
+                              std::to_string(i + 1), ", ", quoted(excerpt[i]),
+                              ", is no line of the listing after the one before it, in ", path);
+                break;
+            }
+            ++at;
+        }
+        ++listings_;
+    }
+}
+
 } // namespace
 
 int checkReadme(const Arguments &arguments)
 {
-    if (arguments.size() < 2) {
-        std::cerr << "usage: heap_check readme README EXPECTED_DIR NAME...\n";
+    Arguments rest;
+    std::string listings;
+    bool usable = true;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != "--listings") {
+            rest.push_back(arguments[i]);
+            continue;
+        }
+        usable =
+            usable && listings.empty() && i + 1 < arguments.size() && !arguments[i + 1].empty();
+        listings = i + 1 < arguments.size() ? arguments[i + 1] : "";
+        ++i;
+    }
+    const bool listingsAlone = rest.size() == 1 && !listings.empty();
+    if (!usable || (rest.size() < 2 && !listingsAlone)) {
+        std::cerr << "usage: heap_check readme README EXPECTED_DIR NAME... [--listings DIR]\n"
+                     "       heap_check readme README --listings DIR\n";
         return 2;
     }
-    Readme readme(arguments);
-    for (std::size_t i = 2; i < arguments.size(); ++i) {
-        readme.checkCopies(arguments[i]);
+    Readme readme(rest);
+    if (!listingsAlone) {
+        for (std::size_t i = 2; i < rest.size(); ++i) {
+            readme.checkCopies(rest[i]);
+        }
+        readme.checkTables();
+        readme.checkQuotes();
     }
-    readme.checkTables();
-    readme.checkQuotes();
+    if (!listings.empty()) {
+        readme.checkListings(listings);
+    }
     if (!readme.failures().empty()) {
-        return readme.failures().report(arguments[0]);
+        return readme.failures().report(rest[0]);
     }
-    std::cout << "ok: " << arguments[0] << ": its annotated copies (" << readme.copies()
-              << ") less their annotations are the programs' text, the "
-              << counted(readme.counts(), "count") << " of its tables of steps what they say, and "
-              << counted(readme.quotes(), "quoted run") << " of blocks stand in them\n";
+    std::cout << "ok: " << rest[0] << ": ";
+    if (!listingsAlone) {
+        std::cout << "its annotated copies (" << readme.copies()
+                  << ") less their annotations are the programs' text, the "
+                  << counted(readme.counts(), "count")
+                  << " of its tables of steps what they say, and "
+                  << counted(readme.quotes(), "quoted run") << " of blocks stand in them"
+                  << (listings.empty() ? "" : "; ");
+    }
+    if (!listings.empty()) {
+        std::cout << "its excerpts of listings (" << readme.listings()
+                  << ") are the listings' lines";
+    }
+    std::cout << '\n';
     return 0;
 }

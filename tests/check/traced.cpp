@@ -183,7 +183,7 @@ int checkTraced(const Arguments &arguments)
     }
     Rebuilt rebuilt;
     if (failures.empty() && rebuild(arguments[2], rebuilt, failures)) {
-        checkAgainst(rebuilt, readLines(arguments[3]), failures);
+        checkAgainst(rebuilt, withOrigins(readLines(arguments[3])), failures);
     }
     if (!failures.empty()) {
         return failures.report(name + ", under valgrind and annotated");

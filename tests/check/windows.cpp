@@ -1,18 +1,46 @@
 #include "windows.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <unordered_map>
 
-std::string formatted(bool atExit, const heap::Window &window)
+std::string formatted(bool atExit, const heap::Window &window, const Origins *origins)
 {
     char text[heap::annotationRoom];
-    const std::size_t length = heap::format(text, atExit, window);
+    heap::Names names;
+    if (origins != nullptr) {
+        names.of = [](const void *context, heap::Origin origin) {
+            const auto &all = *static_cast<const Origins *>(context);
+            const auto &named = all.at(origin - 1);
+            return heap::Place{named.first.c_str(), named.second.c_str()};
+        };
+        names.context = origins;
+    }
+    const std::size_t length = heap::format(text, atExit, window, names);
     std::string line(text, length);
     if (!line.empty() && line.back() == '\n') {
         line.pop_back();
     }
     return line;
+}
+
+// The lines that name origins, each joined to the annotation above it.
+std::vector<std::string> withOrigins(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> joined;
+    const std::string indent(heap::labelWidth, ' ');
+    bool annotation = false;
+    for (const std::string &line : lines) {
+        if (annotation && line.compare(0, indent.size(), indent) == 0) {
+            joined.back() += '\n' + line;
+            continue;
+        }
+        heap::Annotation ignored;
+        annotation = heap::parse(line, 0, ignored);
+        joined.push_back(line);
+    }
+    return joined;
 }
 
 bool rebuild(const std::string &path, Rebuilt &rebuilt, Failures &failures)
@@ -25,6 +53,13 @@ bool rebuild(const std::string &path, Rebuilt &rebuilt, Failures &failures)
     struct Block {
         std::uint64_t bytes;
         std::uint64_t from;
+    };
+    rebuilt.origins.clear();
+    // The first origin of each origin's statement, by which the text
+    // groups blocks.
+    std::vector<heap::Origin> statements;
+    const auto statementOf = [&](heap::Origin origin) {
+        return origin == 0 ? heap::Origin{0} : statements.at(origin - 1);
     };
     std::unordered_map<std::uint64_t, Block> live;
     heap::record::Reader reader(in);
@@ -42,9 +77,18 @@ bool rebuild(const std::string &path, Rebuilt &rebuilt, Failures &failures)
     };
     while (reader.next(event)) {
         switch (event.kind) {
+        case heap::record::Kind::origin: {
+            rebuilt.origins.emplace_back(event.text, event.operation);
+            const auto same =
+                std::find_if(rebuilt.origins.begin(), rebuilt.origins.end(),
+                             [&](const auto &known) { return known.first == event.text; });
+            statements.push_back(static_cast<heap::Origin>(same - rebuilt.origins.begin() + 1));
+            break;
+        }
         case heap::record::Kind::allocated:
             live[event.id] = Block{event.size, window.number};
-            heap::add(window, event.size, false, window.number);
+            heap::add(window, event.size, false, window.number,
+                      heap::Asked{event.origin, statementOf(event.origin)});
             break;
         case heap::record::Kind::freed: {
             const auto block = live.find(event.id);
@@ -53,7 +97,8 @@ bool rebuild(const std::string &path, Rebuilt &rebuilt, Failures &failures)
                              " freed, which is not allocated");
                 return false;
             }
-            heap::add(window, block->second.bytes, true, block->second.from);
+            heap::add(window, block->second.bytes, true, block->second.from,
+                      heap::Asked{event.origin, statementOf(event.origin)});
             live.erase(block);
             break;
         }
@@ -91,7 +136,8 @@ void checkAgainst(const Rebuilt &rebuilt, const std::vector<std::string> &notes,
         return;
     }
     for (std::size_t n = 0; n < notes.size(); ++n) {
-        const std::string want = formatted(n + 1 == notes.size(), rebuilt.windows[n]);
+        const std::string want =
+            formatted(n + 1 == notes.size(), rebuilt.windows[n], &rebuilt.origins);
         if (notes[n] != want) {
             failures.add("annotation " + std::to_string(n + 1) + " is '" + notes[n] +
                          "', where the record gives '" + want + "'");

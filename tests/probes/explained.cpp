@@ -11,12 +11,12 @@ namespace {
 
 // Gives its block back when main ends, as a container does.
 struct Holder {
-    Holder() = default;
+    Holder() : block(::operator new(40)) {}
     Holder(const Holder &) = delete;
     Holder &operator=(const Holder &) = delete;
     ~Holder() { ::operator delete(block); }
 
-    void *block = ::operator new(40);
+    void *block;
 };
 
 } // namespace

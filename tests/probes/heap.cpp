@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <list>
 #include <memory>
 #include <new>
 #include <set>
@@ -215,12 +216,21 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         std::cout << "and freed\n";
     } else if (name == "byte-ff") {
         // A byte 0xFF within a line is a character like any other, not the
-        // end of the stream: the block stands under the next line.
+        // end of the stream: the block stands under its line.
         std::cout << '\xff';
         auto number = std::make_unique<int>(1);
         std::cout << " after a byte 0xFF\n";
         number.reset();
         std::cout << "and freed\n";
+    } else if (name == "past-last") {
+        // However many blocks come after a line's last character, before
+        // its end, they stand under the next line.
+        std::list<int> values;
+        std::cout << "first";
+        for (int i = 0; i < 200000; ++i) {
+            values.push_back(i);
+        }
+        std::cout << "\nsecond\n";
     } else if (name == "nothrow-handler-throws") {
         // The nothrow forms give null whatever the new handler throws.
         std::set_new_handler([] { throw 42; });

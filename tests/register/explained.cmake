@@ -65,7 +65,7 @@ endfunction()
 if(DEMOS_EXPLAIN)
     # The reader of annotations, records and pictures that the scripts run.
     add_executable(heap_check check/main.cpp check/text.cpp check/windows.cpp
-        check/annotations.cpp check/names.cpp check/picture.cpp check/readme.cpp check/traced.cpp
+        check/annotations.cpp check/names.cpp check/origins.cpp check/picture.cpp check/readme.cpp check/traced.cpp
         check/svg.cpp)
     target_link_libraries(heap_check PRIVATE demo_options heap_record)
     # Valgrind runs programs of this machine, dynamically linked, with the
@@ -153,6 +153,11 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         set(errors ${CMAKE_CURRENT_SOURCE_DIR}/probes/${probe}.errors.txt)
         set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${errors})
         file(READ ${errors} errors)
+        # A build that names no origins writes no lines of them; probe_forms
+        # calls the operators from functions that an optimizer may leave.
+        if(NOT EXPLAIN_ORIGINS OR probe STREQUAL "forms")
+            string(REGEX REPLACE "\n          [^\n]*" "" errors "${errors}")
+        endif()
         file(CONFIGURE OUTPUT ${expected_dir}/probe_${probe}.errors.txt NEWLINE_STYLE ${line_ends}
             CONTENT "${errors}")
     endforeach()
@@ -183,7 +188,7 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
     file(CONFIGURE OUTPUT ${expected_dir}/probe_forms.txt NEWLINE_STYLE ${line_ends}
         CONTENT "${text}")
     add_program_output_test(probe_forms ${expected_dir}/probe_forms.txt
-        ERRORS ${expected_dir}/probe_forms.errors.txt)
+        ERRORS ${expected_dir}/probe_forms.errors.txt ORIGINS_APART ON)
 
     # The table of blocks on its own: each block found as it was kept.
     add_executable(probe_table probes/table.cpp)
@@ -195,9 +200,10 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         add_left_out_test(table_of_blocks "${run_left_out}")
     endif()
 
-    # Under a limit of the address space, the explained build holds at least
-    # half as many 16-byte blocks as the plain one: the table of blocks costs
-    # no more than they do, at limits where it grows and where it cannot.
+    # Under a larger limit of the address space, the explained build holds
+    # at least half as many more 16-byte blocks as the plain one: the table
+    # of blocks costs no more than they do, at limits where it grows and
+    # where it cannot.
     add_executable(probe_held probes/held.cpp)
     add_executable(probe_held_explained probes/held.cpp)
     target_link_libraries(probe_held PRIVATE demo_options)
@@ -274,7 +280,7 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         endif()
     endif()
     get_target_property(annotator_sources annotator SOURCES)
-    list(APPEND annotator_sources record.cpp)
+    list(APPEND annotator_sources record.cpp record_file.cpp names.cpp)
     list(TRANSFORM annotator_sources PREPEND ${PROJECT_SOURCE_DIR}/explain/)
     foreach(probe heap streams)
         if(thread_checked_left_out STREQUAL "")
@@ -284,6 +290,12 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
             # The annotator's source, with the options it gives the programs linked with it.
             target_compile_options(probe_${probe}_thread_checked PRIVATE -fsanitize=thread
                 $<TARGET_PROPERTY:annotator,INTERFACE_COMPILE_OPTIONS>)
+            # Its origins too, found and named as threads allocate at once.
+            target_compile_definitions(probe_${probe}_thread_checked PRIVATE
+                $<TARGET_PROPERTY:annotator,COMPILE_DEFINITIONS>)
+            target_include_directories(probe_${probe}_thread_checked PRIVATE
+                $<TARGET_PROPERTY:annotator,INCLUDE_DIRECTORIES>)
+            target_link_libraries(probe_${probe}_thread_checked PRIVATE ${EXPLAIN_BACKTRACE})
             target_link_options(probe_${probe}_thread_checked PRIVATE -fsanitize=thread)
         endif()
     endforeach()
