@@ -110,7 +110,11 @@ void withoutArguments(char *name)
     }
     int depth = 0;
     while (end-- > 0) {
-        depth += name[end] == '>' ? 1 : name[end] == '<' ? -1 : 0;
+        if (name[end] == '>') {
+            ++depth;
+        } else if (name[end] == '<') {
+            --depth;
+        }
         if (depth == 0) {
             break;
         }

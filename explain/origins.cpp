@@ -159,9 +159,10 @@ heap::Origin originOf(const Caller &caller, const char *word, Named named)
         // No frame of the program's: the runtime's own block, unless main
         // is on the stack at an address the debug information names no
         // line of the program's for.
-        const char *whose = walk.inMain     ? "main, at no line the debug information names"
-                            : statementSeen ? "the runtime"
-                                            : "the runtime, before main";
+        const char *whose = statementSeen ? "the runtime" : "the runtime, before main";
+        if (walk.inMain) {
+            whose = "main, at no line the debug information names";
+        }
         return intern("", keepName(whose), named);
     }
     statementSeen = true;
