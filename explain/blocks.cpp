@@ -64,6 +64,19 @@ void named(heap::Origin origin, const char *statement, const char *operation)
     }
 }
 
+// What came after the open line's last character is the line's: counted
+// in it, and let go in the record, which holds what comes next anew.
+void joinLine()
+{
+    heap::merge(heapWindow, after);
+    after = heap::Window{};
+    afterFirst = nextId;
+    if (recording) {
+        record.release();
+        record.hold();
+    }
+}
+
 // Counts a block's allocation or free where it stands, and records it;
 // what the record could hold no longer, past a line's last character, is
 // the line's.
@@ -81,11 +94,7 @@ void count(std::uint64_t first, std::uint64_t bytes, bool freed, std::uint64_t f
         record.allocated(bytes, origin);
     }
     if (lineOpen && !record.holding()) {
-        heap::merge(heapWindow, after);
-        after = heap::Window{};
-        after.number = heapWindow.number + 1;
-        afterFirst = nextId;
-        record.hold();
+        joinLine();
     }
 }
 
@@ -219,15 +228,8 @@ void characterTaken()
     if (lineOpen && after.counts == heap::Counts{}) {
         return;
     }
-    heap::merge(heapWindow, after);
-    after = heap::Window{};
-    after.number = heapWindow.number + 1;
-    afterFirst = nextId;
+    joinLine();
     lineOpen = true;
-    if (recording) {
-        record.release();
-        record.hold();
-    }
 }
 
 heap::Window lineEnded(const char *text, std::size_t count)

@@ -23,6 +23,7 @@
 # the output tests' to check, not these.
 cmake_minimum_required(VERSION 3.18)
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/statement_lines.cmake)
 set(emulator ${command})
 list(POP_BACK emulator explained)
 list(POP_BACK emulator plain)
@@ -79,7 +80,7 @@ if(NOT explained_status STREQUAL plain_status)
 endif()
 # The lines that name each block's origin, under an annotation, are the
 # origins' tests' to check, not these.
-string(REGEX REPLACE "(^|\n)          [^ \n][^\n]*" "" explained_errors "${explained_errors}")
+without_statement_lines(explained_errors "${explained_errors}")
 # The expected standard error as a regular expression, each wildcard
 # annotation one line of anything.
 string(REGEX REPLACE "([][^$.*+?()|\\\\])" "\\\\\\1" pattern "${want_notes}${plain_errors}")

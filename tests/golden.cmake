@@ -24,6 +24,7 @@
 # the lines around it, and then both whole texts with every line end marked:
 # "$" for a newline and "^M" for a carriage return.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/statement_lines.cmake)
 stop_reason(stop USAGE "cmake -DEXPECTED=FILE -DWORK_DIR=DIR -P golden.cmake -- COMMAND [ARG...]"
     NEEDS EXPECTED WORK_DIR)
 if(stop)
@@ -158,7 +159,7 @@ elseif(ERRORS)
     # whose lines end in CR LF, does not: CMake writes a CR LF as LF.)
     if(ORIGINS_APART)
         file(READ "${work}/stderr" text)
-        string(REGEX REPLACE "\n          [^ \n][^\n]*" "" apart "${text}")
+        without_statement_lines(apart "${text}")
         if(NOT apart STREQUAL text)
             file(WRITE "${work}/stderr" "${apart}")
         endif()

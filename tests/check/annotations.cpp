@@ -46,16 +46,6 @@ std::string inQuotes(const std::string &text)
     return "'" + text + "'";
 }
 
-std::string trimmed(const std::string &text)
-{
-    const char *space = " \t\r\n";
-    const std::size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos) {
-        return "";
-    }
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
 // The annotations read back, with each line's blocks still unfreed by
 // size, as far as the text lists them.
 struct Read {

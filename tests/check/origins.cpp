@@ -14,13 +14,6 @@
 
 namespace {
 
-std::string trimmed(const std::string &text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    const std::size_t last = text.find_last_not_of(' ');
-    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
 // The line of LINES that ends with the marker "// origin: NAME", from 1,
 // or 0.
 std::size_t markedLine(const std::vector<std::string> &lines, const std::string &name)

@@ -35,6 +35,16 @@ std::vector<std::string> readLines(const std::string &path)
     return lines;
 }
 
+std::string trimmed(const std::string &text)
+{
+    const char *space = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(space);
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
 std::string counted(std::uint64_t n, const std::string &thing)
 {
     return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");

@@ -17,6 +17,9 @@ std::vector<std::string> readLines(const std::string &path);
 // The whole file, as bytes.
 std::string readFile(const std::string &path);
 
+// TEXT less the spaces, tabs and line ends at its ends.
+std::string trimmed(const std::string &text);
+
 // "N THING", or "N THINGs" unless N is 1.
 std::string counted(std::uint64_t n, const std::string &thing);
 

@@ -156,7 +156,7 @@ before the empty line, 64 bytes aligned to 256 and 1 byte; now 40 bytes kept unt
         # A build that names no origins writes no lines of them; probe_forms
         # calls the operators from functions that an optimizer may leave.
         if(NOT EXPLAIN_ORIGINS OR probe STREQUAL "forms")
-            string(REGEX REPLACE "\n          [^\n]*" "" errors "${errors}")
+            without_statement_lines(errors "${errors}")
         endif()
         file(CONFIGURE OUTPUT ${expected_dir}/probe_${probe}.errors.txt NEWLINE_STYLE ${line_ends}
             CONTENT "${errors}")
