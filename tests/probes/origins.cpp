@@ -54,6 +54,11 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         std::vector<int> v(2);
         v = std::vector<int>(5); // origin: assigned
         std::cout << v.size() << " assigned\n";
+    } else if (name == "mid-line") {
+        std::vector<int> v;
+        std::cout << "x";
+        v.push_back(1), v.push_back(2); // origin: mid-line
+        std::cout << "y\n";
     } else if (name == "function") {
         std::vector<int> v;
         const std::size_t filled = fill(v); // origin: calling
