@@ -90,6 +90,7 @@ private:
 Annotator::Annotator() : parts_(*new (room_) Parts), previousTie_(std::cout.tie(&parts_.tie))
 {
     errorOut = system::duplicateError();
+    startChecks();
     // The record is this process's: a program it starts, explained too,
     // must not make the file anew.
     const char *recordPath = std::getenv("HEAP_RECORD");
@@ -231,6 +232,11 @@ void annotate(bool atExit, const heap::Window &window)
 void annotateBreak()
 {
     say("\n");
+}
+
+void writeText(const char *text, std::size_t count)
+{
+    say(text, count);
 }
 
 void notice()

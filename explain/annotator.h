@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 namespace explain {
@@ -32,6 +33,15 @@ void characterTaken();
 heap::Window lineEnded(const char *text, std::size_t count);
 heap::Window exitWindow();
 heap::Place namedPlace(heap::Origin origin);
+// With heapLock held, in a build with the checks: the block last given
+// back that held `address`, its size and the origins that made and freed
+// it; false where none of the last few thousand did.
+struct FreedBlock {
+    std::size_t size;
+    heap::Origin made;
+    heap::Origin freed;
+};
+bool freedBlockAt(std::uintptr_t address, FreedBlock &found);
 // With heapLock held, for a fork: the record written out before it, and
 // dropped in the child, whose record it is not.
 void flushRecord();
@@ -44,9 +54,20 @@ void stopRecording();
 // check of whether the library has given it a buffer of its own since.
 void annotate(bool atExit, const heap::Window &window);
 void annotateBreak();
+void writeText(const char *text, std::size_t count);
 void notice();
 // Where the record goes; none when no file was named or it cannot be made.
 void writeRecord(const char *bytes, std::size_t count);
+
+// checked.cpp, in a build with the library's checks and the sanitizers:
+// at start, their reports sent apart, to the file that HEAP_REPORT names,
+// with all else the process writes to its standard error but the
+// program's streams; and, where a check stops the program, a line that
+// says what it found. Elsewhere, nothing. Whether standard error is set
+// apart, so that the program's std::cerr and std::clog go to the
+// annotator's own descriptor instead.
+void startChecks();
+bool errorsApart();
 
 } // namespace explain
 

@@ -98,6 +98,52 @@ void count(std::uint64_t first, std::uint64_t bytes, bool freed, std::uint64_t f
     }
 }
 
+#if defined(EXPLAIN_CHECKED)
+// In a build with the checks, each block's origin, by identity, from
+// malloc as blocks go on, and the blocks last given back, so that a check
+// that finds storage used after it was freed can say whose it was.
+heap::Origin *madeBy = nullptr;
+std::uint64_t madeRoom = 0;
+struct Freed {
+    std::uintptr_t start;
+    std::size_t size;
+    std::uint64_t id;
+    heap::Origin freed;
+};
+constexpr std::size_t freedKept = 4096;
+std::array<Freed, freedKept> lastFreed{};
+std::size_t freedCount = 0;
+
+void made(std::uint64_t id, heap::Origin origin)
+{
+    if (id >= madeRoom) {
+        const std::uint64_t larger = std::max<std::uint64_t>(4096, madeRoom * 2);
+        auto *grown = static_cast<heap::Origin *>(
+            std::realloc(madeBy, static_cast<std::size_t>(larger) * sizeof *madeBy));
+        if (grown == nullptr) {
+            return;
+        }
+        std::fill(grown + madeRoom, grown + larger, heap::Origin{0});
+        madeBy = grown;
+        madeRoom = larger;
+    }
+    madeBy[id] = origin;
+}
+
+void freed(const void *block, const Kept &kept, heap::Origin origin)
+{
+    lastFreed.at(freedCount++ % freedKept) =
+        Freed{reinterpret_cast<std::uintptr_t>(block), kept.size, kept.id, origin};
+}
+#else
+void made(std::uint64_t /*id*/, heap::Origin /*origin*/)
+{
+}
+void freed(const void * /*block*/, const Kept & /*kept*/, heap::Origin /*origin*/)
+{
+}
+#endif
+
 // Keeps a block handed out, counts and records it; false where there is
 // no room.
 bool keep(void *block, std::size_t size, bool aligned, const Caller &caller, const char *word)
@@ -106,8 +152,8 @@ bool keep(void *block, std::size_t size, bool aligned, const Caller &caller, con
     if (!keepBlock(block, Kept{size, aligned, nextId})) {
         return false;
     }
-    ++nextId;
     const heap::Origin origin = counting ? originOf(caller, word, named) : 0;
+    made(nextId++, origin);
     count(size, size, false, 0, origin);
     return true;
 }
@@ -123,6 +169,7 @@ void *forget(void *block, const Caller &caller, const char *word)
         return block;
     }
     const heap::Origin origin = counting ? originOf(caller, word, named) : 0;
+    freed(block, kept, origin);
     count(kept.id, kept.size, true, windowOf(kept.id), origin);
     // An aligned block keeps, just in front of it, how far into malloc's
     // block it starts.
@@ -266,6 +313,24 @@ heap::Place namedPlace(heap::Origin origin)
 {
     const std::lock_guard<std::mutex> lock(heapLock);
     return placeOf(origin);
+}
+
+bool freedBlockAt(std::uintptr_t address, FreedBlock &found)
+{
+#if defined(EXPLAIN_CHECKED)
+    for (std::size_t back = 1; back <= std::min(freedCount, freedKept); ++back) {
+        const Freed &block = lastFreed.at((freedCount - back) % freedKept);
+        if (address >= block.start &&
+            address - block.start < std::max<std::size_t>(block.size, 1)) {
+            found = FreedBlock{block.size, block.id < madeRoom ? madeBy[block.id] : 0, block.freed};
+            return true;
+        }
+    }
+#else
+    (void)address;
+    (void)found;
+#endif
+    return false;
 }
 
 void flushRecord()

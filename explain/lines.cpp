@@ -163,7 +163,12 @@ ErrorLines::int_type ErrorLines::overflow(int_type ch)
 
 std::streamsize ErrorLines::xsputn(const char *characters, std::streamsize count)
 {
-    const std::streamsize written = below->sputn(characters, count);
+    std::streamsize written = count;
+    if (errorsApart()) {
+        writeText(characters, static_cast<std::size_t>(count));
+    } else {
+        written = below->sputn(characters, count);
+    }
     if (written > 0) {
         errorLineOpen = characters[written - 1] != '\n';
     }
@@ -172,7 +177,7 @@ std::streamsize ErrorLines::xsputn(const char *characters, std::streamsize count
 
 int ErrorLines::sync()
 {
-    return below->pubsync();
+    return errorsApart() ? 0 : below->pubsync();
 }
 
 void endErrorLine()
@@ -185,6 +190,9 @@ void endErrorLine()
 
 LinesClosed closeLines(bool quiet)
 {
+    if (closed) {
+        return {last != traits::eof(), line.number};
+    }
     // The record holds every line's text, said or not.
     if (last != traits::eof() && last != '\n') {
         line = lineEnded(text.data(), textLength);
@@ -202,6 +210,22 @@ LinesClosed closeLines(bool quiet)
     }
     closed = true;
     return said;
+}
+
+void stopLines()
+{
+    if (closed) {
+        return;
+    }
+    if (last != traits::eof() && last != '\n') {
+        line = lineEnded(text.data(), textLength);
+        annotateBreak();
+        annotate(false, line);
+    } else {
+        endErrorLine();
+    }
+    exitWindow();
+    closed = true;
 }
 
 } // namespace explain

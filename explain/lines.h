@@ -68,6 +68,12 @@ struct LinesClosed {
 };
 LinesClosed closeLines(bool quiet);
 
+// When a check stops the program, with lineLock held: the line left
+// without a line end, if any, ended and annotated, and the record's end;
+// what came after the last line is in the record alone. From then on, as
+// after closeLines, the buffers only pass characters on.
+void stopLines();
+
 // The C library's lock of standard output, where the line goes through it,
 // then lineLock: a program that holds the first (flockfile) while another
 // thread writes a line waits for nothing more than without the annotator.

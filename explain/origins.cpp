@@ -184,6 +184,20 @@ heap::Origin statementOf(heap::Origin origin)
     return origin == 0 || origin > originCount ? 0 : origins.at(origin - 1).first;
 }
 
+heap::Place statementNow()
+{
+    if (!readable()) {
+        return {};
+    }
+    Walk walk{""};
+    walk.began = true;
+    unwind(unwound, &walk);
+    if (walk.found == nullptr) {
+        return {};
+    }
+    return {walk.found->statement, walk.called != nullptr ? walk.called : ""};
+}
+
 bool namesOrigins()
 {
     return true;
@@ -208,6 +222,11 @@ heap::Place placeOf(heap::Origin /*origin*/)
 heap::Origin statementOf(heap::Origin /*origin*/)
 {
     return 0;
+}
+
+heap::Place statementNow()
+{
+    return {};
 }
 
 bool namesOrigins()

@@ -48,6 +48,11 @@ heap::Place placeOf(heap::Origin origin);
 // the text groups the blocks of a statement's operations.
 heap::Origin statementOf(heap::Origin origin);
 
+// With heapLock held: the program's statement innermost on this thread's
+// stack, and the library's operation it called there ("" where it called
+// none); {} where no statement is found.
+heap::Place statementNow();
+
 // Whether this build names origins at all.
 bool namesOrigins();
 

@@ -46,10 +46,11 @@ Own duplicateError()
     return own(_dup(2));
 }
 
-Own createFile(const char *path)
+Own createFile(const char *path, bool readBack)
 {
     int descriptor = -1;
-    if (_sopen_s(&descriptor, path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+    if (_sopen_s(&descriptor, path,
+                 (readBack ? _O_RDWR : _O_WRONLY) | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
                  _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0) {
         return Own{};
     }
@@ -158,9 +159,10 @@ Own duplicateError()
     return own(placed(2));
 }
 
-Own createFile(const char *path)
+Own createFile(const char *path, bool readBack)
 {
-    const int opened = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int opened =
+        ::open(path, (readBack ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (opened < 0) {
         return Own{};
     }

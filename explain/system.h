@@ -21,8 +21,9 @@ struct Own {
 
 // A duplicate of standard error, or none where the process has none.
 Own duplicateError();
-// The file named, made empty, or none where it cannot be.
-Own createFile(const char *path);
+// The file named, made empty, or none where it cannot be; to be read back
+// too where `readBack` says so.
+Own createFile(const char *path, bool readBack = false);
 // All of it, or as much as the descriptor takes, while it is still the
 // annotator's: what the annotator writes never fails the program.
 void writeAll(const Own &descriptor, const char *bytes, std::size_t count);
