@@ -1,5 +1,6 @@
 # Usage: cmake -DNAME=NAME -DPICTURE=FILE -DSHOWN_AS=PATH -DDRAW=COMMAND
-#        -DLISTED_AS=PATH -DLIST=COMMAND -DROOT=DIR -P show.cmake -- COMMAND [ARG...]
+#        -DLISTED_AS=PATH -DLIST=COMMAND -DROOT=DIR [-DCHECKED=WHAT]
+#        -P show.cmake -- COMMAND [ARG...]
 #
 # Runs COMMAND, an explained program, with both its streams in one file
 # beside FILE (NAME.txt), in the order they were written, and the record
@@ -11,6 +12,12 @@
 # program, its picture and its listing (as the PATHs), and under it, all
 # together, what the program printed. A program that ends with a status
 # other than 0 fails, once it is shown.
+#
+# A program built with checks, WHAT (their name, as "GNU's checked mode"),
+# writes their report of a mistake apart, to NAME.report.txt beside FILE
+# (HEAP_REPORT names it): where it is stopped, the file is named after
+# what it printed; where it is not, that no check found a mistake is not
+# said to mean that there is none.
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/command_after_dashes.cmake)
 if(NOT NAME OR NOT PICTURE OR NOT SHOWN_AS OR NOT DRAW OR NOT LISTED_AS OR NOT LIST OR NOT ROOT
         OR NOT command)
@@ -23,11 +30,17 @@ set(both "${folder}/${NAME}.txt")
 set(record "${folder}/${NAME}.record")
 file(REMOVE "${record}")
 set(ENV{HEAP_RECORD} "${record}")
+set(report "${folder}/${NAME}.report.txt")
+file(REMOVE "${report}")
+if(CHECKED)
+    set(ENV{HEAP_REPORT} "${report}")
+endif()
 # CMake opens a file named for both streams once, for both.
 execute_process(COMMAND ${command} OUTPUT_FILE "${both}" ERROR_FILE "${both}"
     RESULT_VARIABLE status)
 string(REPLACE "|" ";" draw "${DRAW}")
 unset(ENV{HEAP_RECORD})
+unset(ENV{HEAP_REPORT})
 execute_process(COMMAND ${draw} "${NAME}" "${record}" "${PICTURE}" RESULT_VARIABLE drawn)
 string(REPLACE "|" ";" list "${LIST}")
 execute_process(COMMAND ${list} "${NAME}" "${record}" "${ROOT}" "${folder}/${NAME}.listing.txt"
@@ -43,6 +56,19 @@ if(NOT listed STREQUAL "0")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${program}, ${drawn_said}, ${listed_said}:")
 execute_process(COMMAND ${CMAKE_COMMAND} -E cat "${both}")
+if(CHECKED AND status STREQUAL "0")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo
+        "No mistake was found by ${CHECKED} and the sanitizers. They find many, not all: README's table says which.")
+elseif(CHECKED AND EXISTS "${report}")
+    file(SIZE "${report}" report_size)
+    if(report_size GREATER 0)
+        file(RELATIVE_PATH report_as "${ROOT}" "${report}")
+        if(report_as MATCHES "^\\.\\./")
+            set(report_as "${report}")
+        endif()
+        execute_process(COMMAND ${CMAKE_COMMAND} -E echo "The checks' full report: ${report_as}")
+    endif()
+endif()
 if(NOT status STREQUAL "0")
     message(FATAL_ERROR "${NAME} ended with status ${status}")
 endif()
