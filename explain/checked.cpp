@@ -108,13 +108,14 @@ struct Tail {
         }
         return found;
     }
-    // From `from` up to `end`, or to the end of the text.
-    [[nodiscard]] static std::size_t upTo(const char *from, const char *end)
-    {
-        const char *stop = std::strstr(from, end);
-        return stop == nullptr ? std::strlen(from) : static_cast<std::size_t>(stop - from);
-    }
 };
+
+// From `from` up to `end`, or to the end of the text.
+std::size_t upTo(const char *from, const char *end)
+{
+    const char *stop = std::strstr(from, end);
+    return stop == nullptr ? std::strlen(from) : static_cast<std::size_t>(stop - from);
+}
 
 void readTail(Tail &tail)
 {
@@ -217,42 +218,41 @@ void reported(Sentence &sentence, const Tail &tail)
 {
     if (const char *words = tail.find("\nError: ")) {
         words += std::strlen("\nError: ");
-        std::size_t count = tail.upTo(words, "\n\n");
+        std::size_t count = upTo(words, "\n\n");
         count -= count > 0 && words[count - 1] == '.' ? 1 : 0;
         sentence.add(misuse(words, count)).quoted(words, count);
     } else if (const char *failed = tail.find(" failed: ")) {
         // libc++ from 15 on: "FILE:LINE: assertion CONDITION failed: WORDS".
         failed += std::strlen(" failed: ");
-        const std::size_t count = tail.upTo(failed, "\n");
+        const std::size_t count = upTo(failed, "\n");
         sentence.add(misuse(failed, count)).quoted(failed, count);
     } else if (const char *older = tail.find("' failed. ")) {
         // libc++ 14: "FILE:LINE: _LIBCPP_ASSERT 'CONDITION' failed. WORDS".
         older += std::strlen("' failed. ");
-        const std::size_t count = tail.upTo(older, "\n");
+        const std::size_t count = upTo(older, "\n");
         sentence.add(misuse(older, count)).quoted(older, count);
     } else if (const char *assertion = tail.find("Assertion '")) {
         // GNU's: "FILE:LINE: FUNCTION: Assertion 'CONDITION' failed.".
-        const std::size_t count = tail.upTo(assertion, "\n");
+        const std::size_t count = upTo(assertion, "\n");
         sentence.add(" broke a rule of the library").quoted(assertion, count);
     } else if (const char *own = tail.find("Assertion `")) {
         // The C library's, for the program's own assert.
-        const std::size_t count = tail.upTo(own, "\n");
+        const std::size_t count = upTo(own, "\n");
         sentence.add(" failed an assertion").quoted(own, count);
     } else if (const char *undefined = tail.find("runtime error: ")) {
         undefined += std::strlen("runtime error: ");
-        sentence.add(" did what C++ leaves undefined")
-            .quoted(undefined, tail.upTo(undefined, "\n"));
+        sentence.add(" did what C++ leaves undefined").quoted(undefined, upTo(undefined, "\n"));
     } else if (const char *thrown = tail.find("after throwing an instance of '")) {
         thrown += std::strlen("after throwing an instance of '");
-        sentence.add(" threw ").add(thrown, tail.upTo(thrown, "'"));
+        sentence.add(" threw ").add(thrown, upTo(thrown, "'"));
         sentence.add(", and nothing caught it");
         if (const char *what = tail.find("what():  ")) {
             what += std::strlen("what():  ");
-            sentence.quoted(what, tail.upTo(what, "\n"));
+            sentence.quoted(what, upTo(what, "\n"));
         }
     } else if (const char *uncaught = tail.find("uncaught exception of type ")) {
         uncaught += std::strlen("uncaught exception of type ");
-        const std::size_t count = tail.upTo(uncaught, "\n");
+        const std::size_t count = upTo(uncaught, "\n");
         const char *colon = std::strstr(uncaught, ": ");
         const std::size_t type = colon != nullptr && colon < uncaught + count
                                      ? static_cast<std::size_t>(colon - uncaught)
@@ -285,7 +285,7 @@ void sayStopped(bool leaked)
     if (leaked) {
         sentence.add("[error] the program ended without freeing every block it allocated");
         if (const char *summary = tail.find("SUMMARY: ")) {
-            sentence.quoted(summary, tail.upTo(summary, "\n"));
+            sentence.quoted(summary, upTo(summary, "\n"));
         }
         sentence.say();
         return;
