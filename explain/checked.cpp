@@ -6,6 +6,8 @@
 // library's insides, goes to the file that HEAP_REPORT names: the
 // process's standard error is sent there at start, and the program's
 // std::cerr and std::clog go to the annotator's own descriptor instead.
+// Without that file, nothing here is done, and the reports come as they
+// would without the annotator.
 #include "annotator.h"
 
 #if defined(EXPLAIN_CHECKED) && !defined(_WIN32)
@@ -332,6 +334,16 @@ extern "C" void onAbort(int /*signal*/)
 
 void startChecks()
 {
+    const char *path = std::getenv("HEAP_REPORT");
+    if (path == nullptr || *path == '\0') {
+        return;
+    }
+    report = system::createFile(path, true);
+    system::forget("HEAP_REPORT");
+    if (report.number < 0 || ::dup2(report.number, 2) != 2) {
+        return;
+    }
+    apart = true;
     __asan_set_error_report_callback(onReport);
     __sanitizer_set_death_callback(onDeath);
     struct sigaction action {};
@@ -339,15 +351,6 @@ void startChecks()
     action.sa_flags = static_cast<int>(SA_RESETHAND);
     sigemptyset(&action.sa_mask);
     sigaction(SIGABRT, &action, nullptr);
-    const char *path = std::getenv("HEAP_REPORT");
-    if (path == nullptr || *path == '\0') {
-        return;
-    }
-    report = system::createFile(path, true);
-    system::forget("HEAP_REPORT");
-    if (report.number >= 0 && ::dup2(report.number, 2) == 2) {
-        apart = true;
-    }
 }
 
 bool errorsApart()

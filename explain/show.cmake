@@ -15,7 +15,8 @@
 #
 # A program built with checks, WHAT (their name, as "GNU's checked mode"),
 # writes their report of a mistake apart, to NAME.report.txt beside FILE
-# (HEAP_REPORT names it): where it is stopped, the file is named after
+# (HEAP_REPORT names it), and its undefined-behaviour sanitizer ends by
+# abort: where it is stopped, the file is named after
 # what it printed; where it is not, that no check found a mistake is not
 # said to mean that there is none.
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/command_after_dashes.cmake)
@@ -34,6 +35,10 @@ set(report "${folder}/${NAME}.report.txt")
 file(REMOVE "${report}")
 if(CHECKED)
     set(ENV{HEAP_REPORT} "${report}")
+    # GCC's undefined-behaviour sanitizer, whose runtime is not the address
+    # sanitizer's, then ends by abort, as the library's checks do, where
+    # the annotator sees it.
+    set(ENV{UBSAN_OPTIONS} "$ENV{UBSAN_OPTIONS}:abort_on_error=1")
 endif()
 # CMake opens a file named for both streams once, for both.
 execute_process(COMMAND ${command} OUTPUT_FILE "${both}" ERROR_FILE "${both}"

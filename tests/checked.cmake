@@ -74,7 +74,7 @@ else()
         list(APPEND faults "its last line is '${last}', expected '[error] ${EXPECTED}'")
     endif()
     # Under the line the program was writing, ended, and its annotation.
-    if(NOT text MATCHES "\n[^[ \n][^\n]*\n\\[heap [0-9]+\\][^\n]*\n(          [^\n]*\n)*\\[error\\] [^\n]*\n$")
+    if(NOT text MATCHES "(^|\n)[^[ \n][^\n]*\n\\[heap [0-9]+\\][^\n]*\n(          [^\n]*\n)*\\[error\\] [^\n]*\n$")
         list(APPEND faults "the [error] line is not under the line the program was writing and its annotation")
     endif()
     if(status STREQUAL "0")

@@ -1,6 +1,7 @@
 // The mistakes a course on containers teaches first, one a case, each
 // made after a line is printed, and one program that makes none. A line
 // that the checks' words name is marked "// line: NAME".
+#include <climits>
 #include <deque>
 #include <iostream>
 #include <list>
@@ -15,7 +16,8 @@ void vectorIterator()
     std::vector<int> values{1, 2, 3}; // line: vector-made
     auto first = values.begin();
     std::cout << "first is " << *first << '\n';
-    values.push_back(4);                            // line: vector-grown
+    values.push_back(4); // line: vector-grown
+    // cppcheck-suppress invalidContainer ; the mistake
     std::cout << "first is now " << *first << '\n'; // line: vector-used
 }
 
@@ -27,6 +29,7 @@ void dequeIterator()
     auto first = values.begin();
     std::cout << "first is " << *first << '\n';
     values.push_back(2);
+    // cppcheck-suppress invalidContainer ; the mistake
     std::cout << "first is now " << *first << '\n'; // line: deque-used
 }
 
@@ -38,6 +41,7 @@ void reference()
     for (int i = 0; i < 100; ++i) {
         values.push_back(i); // line: reference-grown
     }
+    // cppcheck-suppress invalidContainerReference ; the mistake
     std::cout << "first is now " << first << '\n'; // line: reference-used
 }
 
@@ -46,6 +50,7 @@ void listIterator()
     std::list<int> values{1, 2}; // line: list-made
     auto first = values.begin();
     std::cout << "first is " << *first << '\n';
+    // cppcheck-suppress eraseDereference ; the mistake, seen where it is set up
     values.erase(first);                            // line: list-erased
     std::cout << "first is now " << *first << '\n'; // line: list-used
 }
@@ -57,7 +62,8 @@ void cString()
     std::string text(30, 'a'); // line: string-made
     const char *characters = text.c_str();
     std::cout << "text starts with " << characters[0] << '\n';
-    text.append(100, 'b');                                       // line: string-grown
+    text.append(100, 'b'); // line: string-grown
+    // cppcheck-suppress invalidContainer ; the mistake
     std::cout << "it now starts with " << characters[0] << '\n'; // line: string-used
 }
 
@@ -65,7 +71,24 @@ void index()
 {
     std::vector<int> values{1, 2, 3};
     std::cout << "values has " << values.size() << '\n';
+    // cppcheck-suppress containerOutOfBounds ; the mistake
     std::cout << "values[3] is " << values[3] << '\n'; // line: index-used
+}
+
+// Not a mistake of storage, but one the checks stop the program for too.
+void exception()
+{
+    const std::vector<int> values{1, 2, 3};
+    std::cout << "values has " << values.size() << '\n';
+    std::cout << "values.at(5) is " << values.at(5) << '\n'; // line: exception-thrown
+}
+
+void overflow(int by)
+{
+    int large = INT_MAX - 1;
+    std::cout << "large is " << large << '\n';
+    large += by; // line: overflow-made
+    std::cout << "large is now " << large << '\n';
 }
 
 // The three containers, used as they may be.
@@ -86,7 +109,7 @@ void correct()
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
 {
     const std::string which = argc > 1 ? argv[1] : "";
     if (which == "vector-iterator") {
@@ -101,6 +124,10 @@ int main(int argc, char **argv)
         cString();
     } else if (which == "index") {
         index();
+    } else if (which == "exception") {
+        exception();
+    } else if (which == "overflow") {
+        overflow(argc + 1);
     } else if (which == "correct") {
         correct();
     } else {
