@@ -159,7 +159,7 @@ const char *misuse(const char *words, std::size_t count)
         return " used an index out of range";
     }
     if (has(words, count, "empty")) {
-        return " used an element of an empty container";
+        return " asked an empty container for an element";
     }
     return " broke a rule of the library";
 }
@@ -208,6 +208,8 @@ void addressFinding(Sentence &sentence)
     } else if (std::strcmp(description, "stack-use-after-scope") == 0 ||
                std::strcmp(description, "stack-use-after-return") == 0) {
         sentence.add(" used a reference or pointer to a variable that no longer exists");
+    } else if (std::strcmp(description, "stack-overflow") == 0) {
+        sentence.add(" ran out of stack, in a recursion too deep or without end");
     } else if (std::strcmp(description, "double-free") == 0) {
         sentence.add(" freed a block that was freed before");
     } else {
@@ -218,7 +220,11 @@ void addressFinding(Sentence &sentence)
 // The sentence for what stopped the program, from the report's words.
 void reported(Sentence &sentence, const Tail &tail)
 {
-    if (const char *words = tail.find("\nError: ")) {
+    // GNU's checked mode: "FILE:LINE:", "In function:" and the function,
+    // then "Error: WORDS", up to a blank line.
+    const char *function = tail.find("\nIn function:\n");
+    const char *words = function != nullptr ? std::strstr(function, "\nError: ") : nullptr;
+    if (words != nullptr) {
         words += std::strlen("\nError: ");
         std::size_t count = upTo(words, "\n\n");
         count -= count > 0 && words[count - 1] == '.' ? 1 : 0;
@@ -264,22 +270,47 @@ void reported(Sentence &sentence, const Tail &tail)
             sentence.quoted(uncaught + type + 2, count - type - 2);
         }
     } else {
-        sentence.add(" was stopped; the report says why");
+        sentence.add(" was stopped; the checks' report may say why");
     }
 }
 
+// A lock, taken if it comes free within a moment: one that this thread
+// holds, stopped inside the annotator or the C library's output, never
+// does, and is left as it is.
+template <class Lock> bool takeSoon(Lock &lock)
+{
+    for (int tries = 0; tries < 200; ++tries) {
+        if (lock.try_lock()) {
+            return true;
+        }
+        ::usleep(1000);
+    }
+    return false;
+}
+
+// The C library's lock of standard output, which a line takes first.
+struct OutputLock {
+    static bool try_lock() { return ::ftrylockfile(stdout) == 0; }
+    static void unlock() { ::funlockfile(stdout); }
+};
+
 // Once, on the thread that was stopped: the program's text so far and its
-// line's annotation, then the sentence. Locks another thread holds are
-// not waited for: the process is ending.
+// line's annotation, taking the locks in the order a line takes them,
+// then the sentence. The locks are kept: no other thread writes a line
+// after it, until the process ends.
 void sayStopped(bool leaked)
 {
     if (stopped.exchange(true)) {
         return;
     }
-    const std::unique_lock<std::mutex> lines(lineLock, std::try_to_lock);
-    if (lines.owns_lock()) {
+    OutputLock output;
+    if (takeSoon(output) && takeSoon(lineLock)) {
         std::fflush(stdout);
-        stopLines();
+        // The line's end takes heapLock, which must come free.
+        if (takeSoon(heapLock)) {
+            heapLock.unlock();
+            stopLines();
+        }
     }
     Tail tail;
     readTail(tail);
@@ -293,9 +324,9 @@ void sayStopped(bool leaked)
         return;
     }
     heap::Place place;
-    const std::unique_lock<std::mutex> heap(heapLock, std::try_to_lock);
-    if (heap.owns_lock()) {
+    if (takeSoon(heapLock)) {
         place = statementNow();
+        heapLock.unlock();
     }
     subject(sentence, place);
     if (finding.any) {

@@ -15,10 +15,10 @@
 #
 # A program built with checks, WHAT (their name, as "GNU's checked mode"),
 # writes their report of a mistake apart, to NAME.report.txt beside FILE
-# (HEAP_REPORT names it), and its undefined-behaviour sanitizer ends by
-# abort: where it is stopped, the file is named after
-# what it printed; where it is not, that no check found a mistake is not
-# said to mean that there is none.
+# (HEAP_REPORT names it), with all the program writes to C's stderr, and
+# its undefined-behaviour sanitizer ends by abort. After what it printed,
+# the file is named, unless empty; where no "[error]" line was written,
+# that no check found a mistake is not said to mean that there is none.
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/command_after_dashes.cmake)
 if(NOT NAME OR NOT PICTURE OR NOT SHOWN_AS OR NOT DRAW OR NOT LISTED_AS OR NOT LIST OR NOT ROOT
         OR NOT command)
@@ -61,17 +61,23 @@ if(NOT listed STREQUAL "0")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${program}, ${drawn_said}, ${listed_said}:")
 execute_process(COMMAND ${CMAKE_COMMAND} -E cat "${both}")
-if(CHECKED AND status STREQUAL "0")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E echo
-        "No mistake was found by ${CHECKED} and the sanitizers. They find many, not all: README's table says which.")
-elseif(CHECKED AND EXISTS "${report}")
-    file(SIZE "${report}" report_size)
+if(CHECKED)
+    file(READ "${both}" shown_text)
+    if(status STREQUAL "0" AND NOT shown_text MATCHES "(^|\n)\\[error\\] ")
+        execute_process(COMMAND ${CMAKE_COMMAND} -E echo
+            "No mistake was found by ${CHECKED} and the sanitizers. They find many, not all: README's table says which.")
+    endif()
+    set(report_size 0)
+    if(EXISTS "${report}")
+        file(SIZE "${report}" report_size)
+    endif()
     if(report_size GREATER 0)
         file(RELATIVE_PATH report_as "${ROOT}" "${report}")
         if(report_as MATCHES "^\\.\\./")
             set(report_as "${report}")
         endif()
-        execute_process(COMMAND ${CMAKE_COMMAND} -E echo "The checks' full report: ${report_as}")
+        execute_process(COMMAND ${CMAKE_COMMAND} -E echo
+            "The checks' full report, with what the program wrote to C's stderr: ${report_as}")
     endif()
 endif()
 if(NOT status STREQUAL "0")

@@ -15,7 +15,8 @@
 #     program was writing and its annotation; the program ends with a
 #     status other than 0, its checks' report is in the file named, and
 #     none of the report is in the program's text.
-# Either way its heap is drawn and its source listed, and where GOLDEN is
+# Either way what it wrote to std::cerr first, "case NAME", is among its
+# lines, its heap is drawn and its source listed, and where GOLDEN is
 # given, the text is that file's, to the byte, or with BLOCKS_ONLY, but
 # for the lines that name the statements and their operations.
 include(${CMAKE_CURRENT_LIST_DIR}/command_after_dashes.cmake)
@@ -40,6 +41,10 @@ foreach(drawn ${CASE}.svg ${CASE}.listing.txt)
         list(APPEND faults "${drawn} was not written")
     endif()
 endforeach()
+string(FIND "${text}" "case ${CASE}\n" at)
+if(at EQUAL -1)
+    list(APPEND faults "what the program wrote to std::cerr is not among its lines")
+endif()
 if(EXPECTED STREQUAL "nothing")
     if(NOT status STREQUAL "0")
         list(APPEND faults "the program was shown failing (${status})")
@@ -96,7 +101,7 @@ else()
     if(report_as MATCHES "^\\.\\./")
         set(report_as "${report}")
     endif()
-    string(FIND "${shown}" "\nThe checks' full report: ${report_as}\n" at)
+    string(FIND "${shown}" "\nThe checks' full report, with what the program wrote to C's stderr: ${report_as}\n" at)
     if(at EQUAL -1)
         list(APPEND faults "the report's file was not named")
     endif()

@@ -75,11 +75,27 @@ void index()
     std::cout << "values[3] is " << values[3] << '\n'; // line: index-used
 }
 
+void popEmpty()
+{
+    std::vector<int> values;
+    std::cout << "values has " << values.size() << '\n';
+    values.pop_back(); // line: pop-empty
+}
+
+// A recursion without end, each call with a block: the stack runs out as
+// likely in the annotator's count of a block as anywhere.
+int deeper(int depth)
+{
+    const std::vector<int> here{depth}; // line: recursion
+    return depth < 0 ? 0 : deeper(depth + 1) + here.front();
+}
+
 // Not a mistake of storage, but one the checks stop the program for too.
 void exception()
 {
     const std::vector<int> values{1, 2, 3};
     std::cout << "values has " << values.size() << '\n';
+    // cppcheck-suppress containerOutOfBounds ; the mistake
     std::cout << "values.at(5) is " << values.at(5) << '\n'; // line: exception-thrown
 }
 
@@ -112,6 +128,8 @@ void correct()
 int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
 {
     const std::string which = argc > 1 ? argv[1] : "";
+    // What the program writes to std::cerr stays among its lines.
+    std::cerr << "case " << which << '\n';
     if (which == "vector-iterator") {
         vectorIterator();
     } else if (which == "deque-iterator") {
@@ -124,6 +142,11 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         cString();
     } else if (which == "index") {
         index();
+    } else if (which == "pop-empty") {
+        popEmpty();
+    } else if (which == "recursion") {
+        std::cout << "going deeper\n";
+        return deeper(0);
     } else if (which == "exception") {
         exception();
     } else if (which == "overflow") {

@@ -9,7 +9,7 @@ if(DEMOS_EXPLAIN)
     target_link_libraries(probe_mistakes_explained PRIVATE demo_options annotator)
     # Its mistakes are made on purpose, and GCC sees one.
     target_compile_options(probe_mistakes_explained PRIVATE
-        $<$<CXX_COMPILER_ID:GNU>:-Wno-use-after-free>)
+        $<$<CXX_COMPILER_ID:GNU>:-Wno-use-after-free -Wno-array-bounds>)
 endif()
 set(checked_library gnu)
 if(DEMOS_LLVM_LIBRARY)
