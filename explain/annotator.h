@@ -27,11 +27,12 @@ extern std::atomic<int> handlersRunning;
 // blocks.cpp, each taking heapLock. A character of a line that is not its
 // end: what came since the one before is the line's. The line's end, with
 // its first bytes for the record: its window, up to its last character.
-// The exit: the last window; nothing more is recorded. The names of an
+// The exit, or a stop: the last window, and the record's end, with the
+// exit step where the program exits; nothing more is recorded. The names of an
 // origin, for the text.
 void characterTaken();
 heap::Window lineEnded(const char *text, std::size_t count);
-heap::Window exitWindow();
+heap::Window exitWindow(bool exited);
 heap::Place namedPlace(heap::Origin origin);
 // With heapLock held, in a build with the checks: the block last given
 // back that held `address`, its size and the origins that made and freed

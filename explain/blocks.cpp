@@ -293,7 +293,7 @@ heap::Window lineEnded(const char *text, std::size_t count)
     return ended;
 }
 
-heap::Window exitWindow()
+heap::Window exitWindow(bool exited)
 {
     const std::lock_guard<std::mutex> lock(heapLock);
     heap::Window ended = heapWindow;
@@ -302,7 +302,9 @@ heap::Window exitWindow()
     counting = false;
     if (recording) {
         record.release();
-        record.exited();
+        if (exited) {
+            record.exited();
+        }
         record.flush();
         recording = false;
     }

@@ -198,7 +198,7 @@ LinesClosed closeLines(bool quiet)
         line = lineEnded(text.data(), textLength);
     }
     const LinesClosed said{last != traits::eof(), line.number};
-    const heap::Window atExit = exitWindow();
+    const heap::Window atExit = exitWindow(true);
     if (!quiet && said.anyLine) {
         if (last != '\n') {
             annotateBreak();
@@ -224,7 +224,9 @@ void stopLines()
     } else {
         endErrorLine();
     }
-    exitWindow();
+    // The record ends without the exit step, as a program's that was
+    // stopped does.
+    exitWindow(false);
     closed = true;
 }
 
