@@ -5,8 +5,15 @@
 // freed (-N, the size of the block), in order, and the operations that
 // asked; then the blocks no statement of the program asked for, summed.
 //
+// A line that ends with a prediction, "// heap: +8 -4", is checked against
+// what its statement did, and how each went is said on standard output.
+// With --answers, what the statement of each line that asks for a
+// prediction did is written instead, for an exercise's answers.
+//
 // Usage: heap_listing NAME RECORD ROOT LISTING_FILE
+//        heap_listing --answers RECORD ROOT ANSWERS_FILE
 // ROOT is the folder that the record's statements are relative to.
+#include "predictions.h"
 #include "record.h"
 
 #include <algorithm>
@@ -46,10 +53,11 @@ struct Sums {
     [[nodiscard]] std::uint64_t blocks() const { return allocated + freed; }
 };
 
-// What one statement did: its first blocks as the listing shows them, all
-// of them summed, and the operations that asked, in the order first seen.
+// What one statement did: every block it allocated (+N) and freed (-N,
+// the block's size), in order, summed too, and the operations that asked,
+// in the order first seen.
 struct Statement {
-    std::vector<std::string> shown;
+    std::vector<std::int64_t> blocks;
     Sums sums;
     std::vector<std::string> operations;
 };
@@ -126,9 +134,8 @@ void count(Listing &listing, const heap::record::Event &event, std::uint64_t byt
         return;
     }
     Statement &statement = listing.files[place.file].lines[place.line];
-    if (statement.shown.size() < heap::listed) {
-        statement.shown.push_back((freed ? "-" : "+") + std::to_string(bytes));
-    }
+    const auto size = static_cast<std::int64_t>(bytes);
+    statement.blocks.push_back(freed ? -size : size);
     statement.sums.add(bytes, freed);
     std::vector<std::string> &operations = statement.operations;
     if (!place.operation.empty() &&
@@ -183,13 +190,11 @@ std::string shown(const std::string &line)
 
 std::string blocksOf(const Statement &statement)
 {
-    std::string text;
-    for (const std::string &block : statement.shown) {
-        text += (text.empty() ? "" : " ") + block;
-    }
-    if (statement.sums.blocks() > statement.shown.size()) {
-        text += " and " + std::to_string(statement.sums.blocks() - statement.shown.size()) +
-                " more (" + std::to_string(statement.sums.allocated) + " allocated, " +
+    const std::size_t count = std::min(statement.blocks.size(), heap::listed);
+    std::string text = heap::listing::blocksText(statement.blocks, count);
+    if (statement.sums.blocks() > count) {
+        text += " and " + std::to_string(statement.sums.blocks() - count) + " more (" +
+                std::to_string(statement.sums.allocated) + " allocated, " +
                 std::to_string(statement.sums.freed) + " freed)";
     }
     return text;
@@ -219,7 +224,8 @@ std::string padded(std::string text, std::size_t width)
     return text;
 }
 
-void list(const File &file, const std::string &root, std::ostream &out)
+// The lines of a file the record names, as they are.
+std::vector<std::string> sourceOf(const File &file, const std::string &root)
 {
     const bool absolute = file.path.front() == '/' || (file.path.size() > 1 && file.path[1] == ':');
     const std::string path = absolute ? file.path : root + "/" + file.path;
@@ -227,8 +233,55 @@ void list(const File &file, const std::string &root, std::ostream &out)
     if (!in) {
         throw std::runtime_error("cannot read " + path + ", which the record names");
     }
-    std::vector<std::string> source;
+    std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// What the statement of a line did, every block, or nothing.
+const std::vector<std::int64_t> &blocksAt(const File &file, std::uint64_t line)
+{
+    static const std::vector<std::int64_t> none;
+    const auto statement = file.lines.find(line);
+    return statement == file.lines.end() ? none : statement->second.blocks;
+}
+
+// Each prediction of the file's lines, checked.
+void check(const File &file, const std::vector<std::string> &source, heap::listing::Check &check)
+{
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const heap::listing::Prediction prediction = heap::listing::predictionIn(source[i]);
+        if (prediction.kind != heap::listing::Prediction::Kind::none) {
+            check.take(file.path + ":" + std::to_string(i + 1), prediction, blocksAt(file, i + 1));
+        }
+    }
+}
+
+// The answer to each line that asks for a prediction: what its statement
+// did, and the statement.
+void answer(const File &file, const std::vector<std::string> &source, std::ostream &out)
+{
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const std::size_t mark = source[i].find("// heap:");
+        if (mark == std::string::npos) {
+            continue;
+        }
+        const std::vector<std::int64_t> &blocks = blocksAt(file, i + 1);
+        std::string statement = shown(source[i].substr(0, mark));
+        statement.erase(0, statement.find_first_not_of(' '));
+        statement.erase(statement.find_last_not_of(' ') + 1);
+        out << file.path << ':' << i + 1 << ": "
+            << (blocks.empty() ? "untouched" : heap::listing::blocksText(blocks, blocks.size()))
+            << "    " << statement << '\n';
+    }
+}
+
+void list(const File &file, const std::vector<std::string> &raw, std::ostream &out)
+{
+    std::vector<std::string> source;
+    for (const std::string &line : raw) {
         source.push_back(shown(line));
     }
     // Lines past the file's end are those of a record older than it.
@@ -264,7 +317,7 @@ void list(const File &file, const std::string &root, std::ostream &out)
 }
 
 void write(const std::string &name, const Listing &listing, const std::string &root,
-           std::ostream &out)
+           std::ostream &out, heap::listing::Check &predictions)
 {
     out << name << ": each statement's blocks, beside it\n"
         << "+N: a block of N bytes allocated; -N: a block of N bytes freed.\n";
@@ -275,7 +328,9 @@ void write(const std::string &name, const Listing &listing, const std::string &r
         return;
     }
     for (const File &file : listing.files) {
-        list(file, root, out);
+        const std::vector<std::string> source = sourceOf(file, root);
+        list(file, source, out);
+        check(file, source, predictions);
     }
     out << "\nAsked for by no statement of the program (the runtime's): " << said(listing.runtime)
         << ".\n";
@@ -286,30 +341,39 @@ void write(const std::string &name, const Listing &listing, const std::string &r
 int main(int argc, char **argv)
 {
     if (argc != 5) {
-        std::cerr << "usage: heap_listing NAME RECORD ROOT LISTING_FILE\n";
+        std::cerr << "usage: heap_listing NAME RECORD ROOT LISTING_FILE\n"
+                     "       heap_listing --answers RECORD ROOT ANSWERS_FILE\n";
         return 2;
     }
     const char *recordPath = argv[2];
     try {
         const std::string name = argv[1];
         const std::string root = argv[3];
-        const std::string listingPath = argv[4];
+        const std::string outPath = argv[4];
         std::ifstream record(recordPath, std::ios::binary);
         if (!record) {
             std::cerr << "heap_listing: cannot read " << recordPath << '\n';
             return 1;
         }
         const Listing listing = read(record);
-        // Written whole first, so that a failure leaves no listing cut short.
+        // Written whole first, so that a failure leaves no file cut short.
         std::ostringstream text;
-        write(name, listing, root, text);
-        std::ofstream out(listingPath, std::ios::binary);
+        heap::listing::Check predictions;
+        if (name == "--answers") {
+            for (const File &file : listing.files) {
+                answer(file, sourceOf(file, root), text);
+            }
+        } else {
+            write(name, listing, root, text, predictions);
+        }
+        std::ofstream out(outPath, std::ios::binary);
         out << text.str();
         out.close();
         if (!out) {
-            std::cerr << "heap_listing: cannot write " << listingPath << '\n';
+            std::cerr << "heap_listing: cannot write " << outPath << '\n';
             return 1;
         }
+        std::cout << predictions.said() << std::flush;
     } catch (const std::exception &error) {
         std::cerr << "heap_listing: " << recordPath << ": " << error.what() << '\n';
         return 1;

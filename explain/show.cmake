@@ -10,8 +10,9 @@
 # with each statement's blocks, in NAME.listing.txt beside FILE, with LIST
 # (heap_listing, likewise joined); and then shows one line that names the
 # program, its picture and its listing (as the PATHs), and under it, all
-# together, what the program printed. A program that ends with a status
-# other than 0 fails, once it is shown.
+# together, what the program printed, then how the predictions that its
+# source makes went, where it makes some. A program that ends with a
+# status other than 0 fails, once it is shown.
 #
 # A program built with checks, WHAT (their name, as "GNU's checked mode"),
 # writes their report of a mistake apart, to NAME.report.txt beside FILE
@@ -49,7 +50,7 @@ unset(ENV{HEAP_REPORT})
 execute_process(COMMAND ${draw} "${NAME}" "${record}" "${PICTURE}" RESULT_VARIABLE drawn)
 string(REPLACE "|" ";" list "${LIST}")
 execute_process(COMMAND ${list} "${NAME}" "${record}" "${ROOT}" "${folder}/${NAME}.listing.txt"
-    RESULT_VARIABLE listed)
+    RESULT_VARIABLE listed OUTPUT_VARIABLE predictions)
 get_filename_component(program "${program_path}" NAME_WE)
 set(drawn_said "its heap drawn in ${SHOWN_AS}")
 if(NOT drawn STREQUAL "0")
@@ -61,6 +62,10 @@ if(NOT listed STREQUAL "0")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${program}, ${drawn_said}, ${listed_said}:")
 execute_process(COMMAND ${CMAKE_COMMAND} -E cat "${both}")
+# How each prediction of its source ("// heap: +8 -4") went, if it has any.
+if(NOT predictions STREQUAL "")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo_append "${predictions}")
+endif()
 if(CHECKED)
     file(READ "${both}" shown_text)
     if(status STREQUAL "0" AND NOT shown_text MATCHES "(^|\n)\\[error\\] ")

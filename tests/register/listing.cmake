@@ -40,3 +40,26 @@ else()
     set_tests_properties(listing.no-origins PROPERTIES PASS_REGULAR_EXPRESSION
         "status 0: .*This build names no statements: .*In all: 15 blocks allocated \\(162 bytes\\), 15 freed \\(162 bytes\\)\\.")
 endif()
+# The predictions a learner writes at the end of a statement's line,
+# checked against the record of a program that makes them, with this
+# build's library: right, wrong, open and unreadable ones, and one of 200
+# blocks, checked whole.
+set(predictions_left_out "${listing_left_out}")
+if(predictions_left_out STREQUAL "" AND NOT EXPLAIN_ORIGINS)
+    set(predictions_left_out "this build names no origins: no libbacktrace was found")
+endif()
+if(DEMOS_EXPLAIN)
+    add_executable(probe_predictions_explained probes/predictions.cpp)
+    target_link_libraries(probe_predictions_explained PRIVATE demo_options annotator)
+endif()
+if(NOT predictions_left_out STREQUAL "")
+    add_left_out_test(listing.predictions "${predictions_left_out}")
+else()
+    add_program_test(listing.predictions ${CMAKE_COMMAND}
+        -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/probes/predictions.cpp -DROOT=${PROJECT_SOURCE_DIR}
+        "-DLIST=${emulator_piped}$<TARGET_FILE:heap_listing>"
+        -DEXPECTED=${listing_fixture}/predictions.txt
+        -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/listing.predictions
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/predictions.cmake -- ${emulator}
+        $<TARGET_FILE:probe_predictions_explained>)
+endif()
