@@ -190,10 +190,10 @@ std::string shown(const std::string &line)
 
 std::string blocksOf(const Statement &statement)
 {
-    const std::size_t count = std::min(statement.blocks.size(), heap::listed);
-    std::string text = heap::listing::blocksText(statement.blocks, count);
-    if (statement.sums.blocks() > count) {
-        text += " and " + std::to_string(statement.sums.blocks() - count) + " more (" +
+    const std::size_t listed = std::min(statement.blocks.size(), heap::listed);
+    std::string text = heap::listing::blocksText(statement.blocks, listed);
+    if (statement.sums.blocks() > listed) {
+        text += " and " + std::to_string(statement.sums.blocks() - listed) + " more (" +
                 std::to_string(statement.sums.allocated) + " allocated, " +
                 std::to_string(statement.sums.freed) + " freed)";
     }
@@ -280,10 +280,8 @@ void answer(const File &file, const std::vector<std::string> &source, std::ostre
 
 void list(const File &file, const std::vector<std::string> &raw, std::ostream &out)
 {
-    std::vector<std::string> source;
-    for (const std::string &line : raw) {
-        source.push_back(shown(line));
-    }
+    std::vector<std::string> source(raw.size());
+    std::transform(raw.begin(), raw.end(), source.begin(), shown);
     // Lines past the file's end are those of a record older than it.
     const std::uint64_t last = std::max<std::uint64_t>(source.size(), file.lines.rbegin()->first);
     std::size_t sourceWidth = 0;
