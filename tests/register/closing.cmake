@@ -23,10 +23,24 @@ foreach(test IN LISTS tests)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "DEMOS_BUILD_COMMAND=${build_command}")
 endforeach()
 
-# One line for each reason a test was left out, naming the tests it leaves
-# out; names that differ only in the program they run are shown once, with
+# How many tests this build leaves out, in one line; with
+# --log-level=VERBOSE, a line for each reason, naming the tests it leaves
+# out: names that differ only in the program they run are shown once, with
 # the programs in braces: write_errors.{list_demo,deque_demo}.stdout-full.
 get_property(reasons DIRECTORY PROPERTY left_out_reasons)
+set(left_out_count 0)
+set(index 0)
+foreach(reason IN LISTS reasons)
+    get_property(names DIRECTORY PROPERTY left_out_${index})
+    list(LENGTH names count)
+    math(EXPR left_out_count "${left_out_count} + ${count}")
+    math(EXPR index "${index} + 1")
+endforeach()
+if(left_out_count EQUAL 1)
+    message(STATUS "1 test left out here; CONTRIBUTING.md says why")
+elseif(left_out_count GREATER 1)
+    message(STATUS "${left_out_count} tests left out here; CONTRIBUTING.md says why")
+endif()
 set(index 0)
 foreach(reason IN LISTS reasons)
     get_property(names DIRECTORY PROPERTY left_out_${index})
@@ -55,6 +69,6 @@ foreach(reason IN LISTS reasons)
         math(EXPR at "${at} + 1")
     endforeach()
     list(JOIN shown ", " shown)
-    message(STATUS "Left out, ${reason}: ${shown}")
+    message(VERBOSE "Left out, ${reason}: ${shown}")
     math(EXPR index "${index} + 1")
 endforeach()
