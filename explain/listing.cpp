@@ -10,9 +10,11 @@
 // With --answers, what the statement of each line that asks for a
 // prediction did is written instead, for an exercise's answers.
 //
-// Usage: heap_listing NAME RECORD ROOT LISTING_FILE
+// Usage: heap_listing NAME RECORD ROOT LISTING_FILE [SOURCE...]
 //        heap_listing --answers RECORD ROOT ANSWERS_FILE
-// ROOT is the folder that the record's statements are relative to.
+// ROOT is the folder that the record's statements are relative to; each
+// SOURCE, a file of the program's own, has its predictions checked even
+// where the record names none of its lines.
 #include "predictions.h"
 #include "record.h"
 
@@ -264,12 +266,12 @@ void check(const File &file, const std::vector<std::string> &source, heap::listi
 void answer(const File &file, const std::vector<std::string> &source, std::ostream &out)
 {
     for (std::size_t i = 0; i < source.size(); ++i) {
-        const std::size_t mark = source[i].find("// heap:");
-        if (mark == std::string::npos) {
+        const heap::listing::Prediction prediction = heap::listing::predictionIn(source[i]);
+        if (prediction.kind == heap::listing::Prediction::Kind::none) {
             continue;
         }
         const std::vector<std::int64_t> &blocks = blocksAt(file, i + 1);
-        std::string statement = shown(source[i].substr(0, mark));
+        std::string statement = shown(source[i].substr(0, prediction.mark));
         statement.erase(0, statement.find_first_not_of(' '));
         statement.erase(statement.find_last_not_of(' ') + 1);
         out << file.path << ':' << i + 1 << ": "
@@ -314,11 +316,37 @@ void list(const File &file, const std::vector<std::string> &raw, std::ostream &o
     }
 }
 
+// The predictions of the program's own files that the record names no
+// line of, as the root's, where they are in it: none of their statements
+// touched the heap; or, where the build names no statements and there
+// were blocks, that none can be checked.
+void checkOthers(const Listing &listing, const std::vector<std::string> &others,
+                 const std::string &root, heap::listing::Check &predictions)
+{
+    const bool checkable = listing.named || listing.runtime.blocks() == 0;
+    for (const std::string &other : others) {
+        File file{other, {}};
+        if (other.compare(0, root.size() + 1, root + "/") == 0) {
+            file.path = other.substr(root.size() + 1);
+        }
+        if (std::any_of(listing.files.begin(), listing.files.end(),
+                        [&](const File &named) { return named.path == file.path; })) {
+            continue;
+        }
+        check(file, sourceOf(file, root), predictions);
+    }
+    if (!checkable) {
+        predictions.unchecked();
+    }
+}
+
 void write(const std::string &name, const Listing &listing, const std::string &root,
-           std::ostream &out, heap::listing::Check &predictions)
+           const std::vector<std::string> &others, std::ostream &out,
+           heap::listing::Check &predictions)
 {
     out << name << ": each statement's blocks, beside it\n"
         << "+N: a block of N bytes allocated; -N: a block of N bytes freed.\n";
+    checkOthers(listing, others, root, predictions);
     if (!listing.named) {
         out << "\nThis build names no statements: its record says of no block which line of the "
                "program asked for it.\n"
@@ -338,8 +366,8 @@ void write(const std::string &name, const Listing &listing, const std::string &r
 
 int main(int argc, char **argv)
 {
-    if (argc != 5) {
-        std::cerr << "usage: heap_listing NAME RECORD ROOT LISTING_FILE\n"
+    if (argc < 5) {
+        std::cerr << "usage: heap_listing NAME RECORD ROOT LISTING_FILE [SOURCE...]\n"
                      "       heap_listing --answers RECORD ROOT ANSWERS_FILE\n";
         return 2;
     }
@@ -362,7 +390,8 @@ int main(int argc, char **argv)
                 answer(file, sourceOf(file, root), text);
             }
         } else {
-            write(name, listing, root, text, predictions);
+            write(name, listing, root, std::vector<std::string>(argv + 5, argv + argc), text,
+                  predictions);
         }
         std::ofstream out(outPath, std::ios::binary);
         out << text.str();

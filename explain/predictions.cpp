@@ -1,7 +1,8 @@
 // Reads and checks the predictions a learner writes at the end of a
 // statement's line: "// heap: +8 -4" for a block of 8 bytes allocated and
 // one of 4 freed, in order, "// heap: untouched" for none, "// heap: ?"
-// for one not made yet.
+// for one not made yet. A statement run several times, in a loop or a
+// function called twice, is predicted all its runs' blocks, in order.
 #include "predictions.h"
 
 #include <cctype>
@@ -10,7 +11,29 @@ namespace heap::listing {
 
 namespace {
 
-constexpr char mark[] = "// heap:";
+// Where a line's prediction starts, past its mark, "// heap:" (or "//heap:"):
+// the last such mark, as one in a string literal before it is not one;
+// npos where there is none. `mark` is where the mark starts, and `code`
+// says whether code stands before it.
+std::size_t predictionStart(const std::string &line, std::size_t &mark, bool &code)
+{
+    for (std::size_t at = line.rfind("heap:"); at != std::string::npos && at > 0;
+         at = line.rfind("heap:", at - 1)) {
+        std::size_t slashes = at;
+        while (slashes > 0 && (line[slashes - 1] == ' ' || line[slashes - 1] == '\t')) {
+            --slashes;
+        }
+        if (slashes >= 2 && line.compare(slashes - 2, 2, "//") == 0) {
+            mark = slashes - 2;
+            code = line.find_first_not_of(" \t", 0) < mark;
+            return at + 5;
+        }
+        if (at == 0) {
+            break;
+        }
+    }
+    return std::string::npos;
+}
 
 std::string trimmed(const std::string &text)
 {
@@ -58,11 +81,16 @@ std::string blocksText(const std::vector<std::int64_t> &blocks, std::size_t coun
 Prediction predictionIn(const std::string &line)
 {
     Prediction prediction;
-    const std::size_t at = line.find(mark);
+    bool code = false;
+    const std::size_t at = predictionStart(line, prediction.mark, code);
     if (at == std::string::npos) {
         return prediction;
     }
-    prediction.words = trimmed(line.substr(at + sizeof mark - 1));
+    prediction.words = trimmed(line.substr(at));
+    if (!code) {
+        prediction.kind = Prediction::Kind::alone;
+        return prediction;
+    }
     if (prediction.words == "?") {
         prediction.kind = Prediction::Kind::open;
         return prediction;
@@ -96,9 +124,17 @@ void Check::take(const std::string &place, const Prediction &prediction,
     if (prediction.kind == Prediction::Kind::open) {
         ++open_;
         lines_ += "not predicted yet\n";
+    } else if (prediction.kind == Prediction::Kind::alone) {
+        ++unreadable_;
+        lines_ += "no statement on this line: a prediction goes at the end of its statement's "
+                  "line\n";
     } else if (prediction.kind == Prediction::Kind::unreadable) {
         ++unreadable_;
-        lines_ += "cannot read '" + prediction.words + "'\n";
+        lines_ += "cannot read '" + prediction.words + "'";
+        if (prediction.words.find('@') != std::string::npos) {
+            lines_ += ": a free is written as the size of the block it frees, as -8, with no @";
+        }
+        lines_ += "\n";
     } else if (prediction.blocks == seen) {
         ++made_;
         ++right_;
@@ -117,6 +153,10 @@ std::string Check::said() const
 {
     if (lines_.empty()) {
         return "";
+    }
+    if (unchecked_) {
+        return "The predictions cannot be checked: this build names no statement of the "
+               "program's, as it has no libbacktrace.\n";
     }
     std::string text = lines_ + std::to_string(right_) + " of " + std::to_string(made_) +
                        " prediction" + (made_ == 1 ? "" : "s") + " right";

@@ -16,13 +16,14 @@ namespace heap::listing {
 std::string blocksText(const std::vector<std::int64_t> &blocks, std::size_t count);
 
 // What a line of source predicts, if anything: no comment "// heap:", a
-// question left open ("?"), blocks ("untouched" for none), or words that
-// cannot be read.
+// question left open ("?"), blocks ("untouched" for none), words that
+// cannot be read, or a comment with no statement before it.
 struct Prediction {
-    enum class Kind { none, open, blocks, unreadable };
+    enum class Kind { none, open, blocks, unreadable, alone };
     Kind kind = Kind::none;
     std::vector<std::int64_t> blocks;
-    std::string words; // as written, for a prediction that cannot be read
+    std::string words;    // as written, for a prediction that cannot be read
+    std::size_t mark = 0; // where its comment starts
 };
 Prediction predictionIn(const std::string &line);
 
@@ -32,10 +33,14 @@ class Check {
 public:
     void take(const std::string &place, const Prediction &prediction,
               const std::vector<std::int64_t> &seen);
+    // The build names no statements: the predictions taken cannot be
+    // checked, and that is all that is said of them.
+    void unchecked() { unchecked_ = true; }
     // Every line, then how many were right; nothing where none was made.
     [[nodiscard]] std::string said() const;
 
 private:
+    bool unchecked_ = false;
     std::string lines_;
     std::size_t made_ = 0;
     std::size_t right_ = 0;

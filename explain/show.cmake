@@ -1,6 +1,6 @@
 # Usage: cmake -DNAME=NAME -DPICTURE=FILE -DSHOWN_AS=PATH -DDRAW=COMMAND
 #        -DLISTED_AS=PATH -DLIST=COMMAND -DROOT=DIR [-DCHECKED=WHAT]
-#        -P show.cmake -- COMMAND [ARG...]
+#        [-DSOURCES=FILES -DSOURCE_DIR=DIR] -P show.cmake -- COMMAND [ARG...]
 #
 # Runs COMMAND, an explained program, with both its streams in one file
 # beside FILE (NAME.txt), in the order they were written, and the record
@@ -11,7 +11,9 @@
 # (heap_listing, likewise joined); and then shows one line that names the
 # program, its picture and its listing (as the PATHs), and under it, all
 # together, what the program printed, then how the predictions that its
-# source makes went, where it makes some. A program that ends with a
+# source makes went, where it makes some: those of the files the record
+# names, and of FILES, the program's own (joined by "|", relative to DIR),
+# where it names none of their lines. A program that ends with a
 # status other than 0 fails, once it is shown.
 #
 # A program built with checks, WHAT (their name, as "GNU's checked mode"),
@@ -49,8 +51,14 @@ unset(ENV{HEAP_RECORD})
 unset(ENV{HEAP_REPORT})
 execute_process(COMMAND ${draw} "${NAME}" "${record}" "${PICTURE}" RESULT_VARIABLE drawn)
 string(REPLACE "|" ";" list "${LIST}")
+string(REPLACE "|" ";" sources "${SOURCES}")
+set(source_files)
+foreach(source IN LISTS sources)
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${SOURCE_DIR}")
+    list(APPEND source_files "${source}")
+endforeach()
 execute_process(COMMAND ${list} "${NAME}" "${record}" "${ROOT}" "${folder}/${NAME}.listing.txt"
-    RESULT_VARIABLE listed OUTPUT_VARIABLE predictions)
+    ${source_files} RESULT_VARIABLE listed OUTPUT_VARIABLE predictions)
 get_filename_component(program "${program_path}" NAME_WE)
 set(drawn_said "its heap drawn in ${SHOWN_AS}")
 if(NOT drawn STREQUAL "0")

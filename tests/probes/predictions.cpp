@@ -18,6 +18,16 @@ int main() // NOLINT(bugprone-exception-escape)
     numbers.clear();          // heap:
     numbers.shrink_to_fit();  // heap: +400
     std::cout << "numbers holds " << numbers.size() << '\n';
+    const int quiet = 1;      // heap: +4
+    std::vector<int> more(2); // heap: untouched
+    // clang-format off
+    std::vector<int> tabbed(3); // heap:	+12
+    // clang-format on
+    // heap: +4
+    std::vector<int> freed(1); // heap: +4 -4@1
+    std::vector<int> close(1); // heap: +4
+    // The last mark is the prediction; one in a string before it is text.
+    std::cout << "// heap: +1 " << quiet << more.size() << '\n'; // heap: untouched
     // Each of 200 blocks of one statement, checked: all of them right,
     // and one missing.
     std::array<int *, 200> kept{};

@@ -1,14 +1,10 @@
 # Each exercise's answers, as this build records them, are those kept for
-# its library: where the library is GNU's or LLVM's, on a 64-bit CPU (a
-# node, a map and a string hold pointers), and the build names origins.
-set(answers_left_out "${run_left_out}")
+# its library, where they are this build's (exercises/CMakeLists.txt says
+# where they are not).
 if(NOT DEMOS_EXPLAIN)
     set(answers_left_out "this build makes no explained programs (DEMOS_EXPLAIN)")
-elseif(NOT EXPLAIN_ORIGINS)
-    set(answers_left_out "this build names no origins: no libbacktrace was found")
-elseif(NOT CMAKE_SIZEOF_VOID_P EQUAL 8 OR NOT (DEMOS_GNU_LIBRARY OR DEMOS_LLVM_LIBRARY))
-    set(answers_left_out "the exercises' answers are those of GNU's library and LLVM's on a \
-64-bit CPU")
+elseif(NOT run_left_out STREQUAL "")
+    set(answers_left_out "${run_left_out}")
 endif()
 foreach(exercise IN LISTS EXERCISES)
     set(name exercise.${exercise}.answers)

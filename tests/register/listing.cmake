@@ -42,8 +42,8 @@ else()
 endif()
 # The predictions a learner writes at the end of a statement's line,
 # checked against the record of a program that makes them, with this
-# build's library: right, wrong, open and unreadable ones, and one of 200
-# blocks, checked whole.
+# build's library, as the playground shows them: right, wrong, open and
+# unreadable ones, and one of 200 blocks, checked whole.
 set(predictions_left_out "${listing_left_out}")
 if(predictions_left_out STREQUAL "" AND NOT EXPLAIN_ORIGINS)
     set(predictions_left_out "this build names no origins: no libbacktrace was found")
@@ -57,6 +57,8 @@ if(NOT predictions_left_out STREQUAL "")
 else()
     add_program_test(listing.predictions ${CMAKE_COMMAND}
         -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/probes/predictions.cpp -DROOT=${PROJECT_SOURCE_DIR}
+        -DSHOW=${PROJECT_SOURCE_DIR}/explain/show.cmake
+        "-DDRAW=${emulator_piped}$<TARGET_FILE:heap_picture>"
         "-DLIST=${emulator_piped}$<TARGET_FILE:heap_listing>"
         -DEXPECTED=${listing_fixture}/predictions.txt
         -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/work/listing.predictions
