@@ -28,9 +28,6 @@ std::size_t predictionStart(const std::string &line, std::size_t &mark, bool &co
             code = line.find_first_not_of(" \t", 0) < mark;
             return at + 5;
         }
-        if (at == 0) {
-            break;
-        }
     }
     return std::string::npos;
 }

@@ -27,7 +27,8 @@ int main() // NOLINT(bugprone-exception-escape)
     std::vector<int> freed(1); // heap: +4 -4@1
     std::vector<int> close(1); // heap: +4
     // The last mark is the prediction; one in a string before it is text.
-    std::cout << "// heap: +1 " << quiet << more.size() << '\n'; // heap: untouched
+    std::cout << "// heap: +1 " << quiet << '\n'; // heap: untouched
+    std::cout << more.size() + tabbed.size() + freed.size() + close.size() << '\n';
     // Each of 200 blocks of one statement, checked: all of them right,
     // and one missing.
     std::array<int *, 200> kept{};
