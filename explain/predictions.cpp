@@ -155,10 +155,15 @@ std::string Check::said() const
         return "The predictions cannot be checked: this build names no statement of the "
                "program's, as it has no libbacktrace.\n";
     }
-    std::string text = lines_ + std::to_string(right_) + " of " + std::to_string(made_) +
-                       " prediction" + (made_ == 1 ? "" : "s") + " right";
-    if (open_ > 0) {
-        text += ", " + std::to_string(open_) + " not made yet";
+    std::string text = lines_;
+    if (made_ == 0) {
+        text += "No prediction made yet";
+    } else {
+        text += std::to_string(right_) + " of " + std::to_string(made_) + " prediction" +
+                (made_ == 1 ? "" : "s") + " right";
+        if (open_ > 0) {
+            text += ", " + std::to_string(open_) + " not made yet";
+        }
     }
     if (unreadable_ > 0) {
         text += ", " + std::to_string(unreadable_) + " that cannot be read";
