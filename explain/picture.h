@@ -102,8 +102,10 @@ Heap read(std::istream &record);
 // Merges the rows from `first` to the last before the exit (or end) into one.
 void mergeRows(Heap &heap, std::size_t first);
 
-// A row's blocks as the text under its line lists them ("+24 -8@2").
-std::string listOf(const heap::Window &window);
+// A row's blocks as the text under its line lists them ("+24 -8@2"), as
+// many as fit in `limit` characters, and then "and K more" for the rest, as
+// the text says of those past its first 12.
+std::string listOf(const heap::Window &window, std::size_t limit);
 
 // "at exit" or "at the end" for the last row; null for a row of lines.
 const char *endWords(const Row &row);

@@ -105,7 +105,8 @@ void drawLines(const Heap &heap, const Layout &layout, std::ostream &svg)
         const Row &row = heap.rows[r];
         const std::string baseline = px(layout.top[r] + layout.height[r] - 5);
         // A row of many lines has no one list of theirs to show.
-        const std::string list = row.first == row.last ? listOf(row.window) : std::string();
+        const std::size_t room = layout.lineCharacters * 10 / 9;
+        const std::string list = row.first == row.last ? listOf(row.window, room) : std::string();
         if (!list.empty()) {
             lines += element("text",
                              {{"class", "list"},
@@ -113,7 +114,7 @@ void drawLines(const Heap &heap, const Layout &layout, std::ostream &svg)
                               {"y", px(layout.top[r] + 11)},
                               {"font-size", "9"},
                               {"fill", "#777777"}},
-                             xmlText(list, layout.lineCharacters * 10 / 9)) +
+                             xmlText(list, room)) +
                      '\n';
         }
         const std::string text = shownLine(row);

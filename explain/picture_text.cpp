@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace picture {
 
@@ -167,10 +170,29 @@ std::uint64_t scaled(std::uint64_t value, std::uint64_t by, std::uint64_t over)
     return (value / over * by) + (value % over * by / over);
 }
 
-std::string listOf(const heap::Window &window)
+std::string listOf(const heap::Window &window, std::size_t limit)
 {
     char text[heap::annotationRoom];
-    return {text, heap::formatBlocks(text, window)};
+    std::string whole(text, heap::formatBlocks(text, window));
+    if (whole.size() <= limit) {
+        return whole;
+    }
+    std::vector<std::string> words;
+    std::istringstream in(whole);
+    for (std::string word; in >> word && word != "and";) {
+        words.push_back(word);
+    }
+    const std::uint64_t blocks = window.counts[0] + window.counts[2];
+    for (std::size_t shown = words.size();; --shown) {
+        std::string list;
+        for (std::size_t i = 0; i < shown; ++i) {
+            list += words[i] + " ";
+        }
+        list += "and " + std::to_string(blocks - shown) + " more";
+        if (list.size() <= limit || shown == 0) {
+            return list;
+        }
+    }
 }
 
 namespace {

@@ -4,7 +4,8 @@
 // the rows ruled and the bytes in use after and most during each; the bars
 // in use adding up to those bytes; each bar's title naming the code that
 // allocated and freed its blocks, its colour that of its statement, which
-// the key names; each line's text and list; valid XML.
+// the key names; each line's text, and its list, the record's or its
+// first blocks and how many more; valid XML.
 #include "check.h"
 #include "record.h"
 #include "svg.h"
@@ -17,6 +18,7 @@
 #include <numeric>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -273,6 +275,33 @@ bool sameOrCut(const std::string &picture, const std::string &expected)
     const std::size_t kept = picture.size() >= 3 ? picture.size() - 3 : 0;
     return picture.size() >= 3 && picture.compare(kept, 3, "...") == 0 && expected.size() > kept &&
            expected.compare(0, kept, picture, 0, kept) == 0;
+}
+
+// Whether a row's list in the picture is the record's, or its first blocks
+// and then "and K more" for the other K of its BLOCKS, as the text says it.
+bool sameOrCounted(const std::string &picture, const std::string &expected, std::uint64_t blocks)
+{
+    if (picture == expected) {
+        return true;
+    }
+    const auto words = [](const std::string &list) {
+        std::vector<std::string> listed;
+        std::istringstream in(list);
+        for (std::string word; in >> word && word != "and";) {
+            listed.push_back(word);
+        }
+        return listed;
+    };
+    const std::vector<std::string> shown = words(picture);
+    const std::vector<std::string> whole = words(expected);
+    std::string said;
+    for (const std::string &word : shown) {
+        said += word + " ";
+    }
+    said +=
+        "and " + std::to_string(blocks - std::min<std::uint64_t>(shown.size(), blocks)) + " more";
+    return shown.size() < blocks && shown.size() <= whole.size() &&
+           std::equal(shown.begin(), shown.end(), whole.begin()) && picture == said;
 }
 
 class Check {
@@ -688,7 +717,9 @@ void Check::checkText(const char *kind)
             char text[heap::annotationRoom];
             expected.assign(text, heap::formatBlocks(text, run_.windows.at(place(window))));
         }
-        if (!sameOrCut(element->text, expected)) {
+        const heap::Counts &counts = run_.windows.at(place(window)).counts;
+        if (line ? !sameOrCut(element->text, expected)
+                 : !sameOrCounted(element->text, expected, counts[0] + counts[2])) {
             fail("the picture shows '" + element->text + "' " + rows_[r].under +
                  ", where the record gives '" + expected + "'");
         }
