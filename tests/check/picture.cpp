@@ -292,16 +292,16 @@ bool sameOrCounted(const std::string &picture, const std::string &expected, std:
         }
         return listed;
     };
-    const std::vector<std::string> shown = words(picture);
+    const std::vector<std::string> drawn = words(picture);
     const std::vector<std::string> whole = words(expected);
     std::string said;
-    for (const std::string &word : shown) {
+    for (const std::string &word : drawn) {
         said += word + " ";
     }
     said +=
-        "and " + std::to_string(blocks - std::min<std::uint64_t>(shown.size(), blocks)) + " more";
-    return shown.size() < blocks && shown.size() <= whole.size() &&
-           std::equal(shown.begin(), shown.end(), whole.begin()) && picture == said;
+        "and " + std::to_string(blocks - std::min<std::uint64_t>(drawn.size(), blocks)) + " more";
+    return drawn.size() < blocks && drawn.size() <= whole.size() &&
+           std::equal(drawn.begin(), drawn.end(), whole.begin()) && picture == said;
 }
 
 class Check {
