@@ -150,7 +150,7 @@ Annotator::~Annotator()
         const Passing down;
         current.below->pubsync();
     }
-    const LinesClosed closed = closeLines(handlersRunning > 0);
+    const LinesClosed closed = closeLines(handlersRunning > 0 ? Ending::quiet : Ending::exit);
     // Untied, and given another buffer after the first output, std::cout
     // left the annotator at the next line.
     if (closed.anyLine && parts_.later.below == nullptr && libraryBuffered()) {

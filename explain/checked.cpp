@@ -94,6 +94,18 @@ private:
     std::size_t length_ = 0;
 };
 
+// Where `what` stands last in the `count` characters of `text`, or null.
+const char *lastIn(const char *text, std::size_t count, const char *what)
+{
+    const std::size_t size = std::strlen(what);
+    for (std::size_t at = count; at >= size; --at) {
+        if (std::memcmp(text + at - size, what, size) == 0) {
+            return text + at - size;
+        }
+    }
+    return nullptr;
+}
+
 // The end of what the report holds, where the check's words are last.
 struct Tail {
     std::array<char, 16384> text{};
@@ -101,14 +113,7 @@ struct Tail {
 
     [[nodiscard]] const char *find(const char *what) const
     {
-        const char *found = nullptr;
-        const std::size_t size = std::strlen(what);
-        for (std::size_t at = 0; at + size <= length; ++at) {
-            if (std::memcmp(text.data() + at, what, size) == 0) {
-                found = text.data() + at;
-            }
-        }
-        return found;
+        return lastIn(text.data(), length, what);
     }
 };
 
@@ -135,13 +140,7 @@ void readTail(Tail &tail)
 
 bool has(const char *text, std::size_t count, const char *what)
 {
-    const std::size_t size = std::strlen(what);
-    for (std::size_t at = 0; at + size <= count; ++at) {
-        if (std::memcmp(text + at, what, size) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return lastIn(text, count, what) != nullptr;
 }
 
 // What a check of the library refused, in plain words, from its own.
@@ -309,7 +308,7 @@ void sayStopped(bool leaked)
         // The line's end takes heapLock, which must come free.
         if (takeSoon(heapLock)) {
             heapLock.unlock();
-            stopLines();
+            closeLines(Ending::stopped);
         }
     }
     Tail tail;

@@ -188,46 +188,33 @@ void endErrorLine()
     }
 }
 
-LinesClosed closeLines(bool quiet)
+LinesClosed closeLines(Ending ending)
 {
     if (closed) {
         return {last != traits::eof(), line.number};
     }
+    const bool open = last != traits::eof() && last != '\n';
     // The record holds every line's text, said or not.
-    if (last != traits::eof() && last != '\n') {
+    if (open) {
         line = lineEnded(text.data(), textLength);
     }
     const LinesClosed said{last != traits::eof(), line.number};
-    const heap::Window atExit = exitWindow(true);
-    if (!quiet && said.anyLine) {
-        if (last != '\n') {
+    // A program stopped never reached its exit: its record has no exit step.
+    const heap::Window atExit = exitWindow(ending != Ending::stopped);
+    const bool atExitSaid = ending == Ending::exit && said.anyLine;
+    if (atExitSaid || ending == Ending::stopped) {
+        if (open) {
             annotateBreak();
             annotate(false, line);
         } else {
             endErrorLine();
         }
+    }
+    if (atExitSaid) {
         annotate(true, atExit);
     }
     closed = true;
     return said;
-}
-
-void stopLines()
-{
-    if (closed) {
-        return;
-    }
-    if (last != traits::eof() && last != '\n') {
-        line = lineEnded(text.data(), textLength);
-        annotateBreak();
-        annotate(false, line);
-    } else {
-        endErrorLine();
-    }
-    // The record ends without the exit step, as a program's that was
-    // stopped does.
-    exitWindow(false);
-    closed = true;
 }
 
 } // namespace explain

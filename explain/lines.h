@@ -58,21 +58,19 @@ protected:
 // error was left without one, before the annotator writes there at exit.
 void endErrorLine();
 
-// At exit, with lineLock held: the last line's annotation, if it was left
-// without a line end (on a line of its own), then the one at exit, unless
-// `quiet`; the record's end; from then on the buffers only pass characters
-// on. Says whether any line was written, and the number of the last.
+// With lineLock held, as the program ends: at exit, the last line's
+// annotation, if it was left without a line end (on a line of its own),
+// then the one at exit, unless `quiet` (ended from inside a new handler);
+// or, where a check stops the program, the line left without a line end
+// ended and annotated, and no exit step in the record. The record's end;
+// from then on the buffers only pass characters on. Says whether any line
+// was written, and the number of the last.
 struct LinesClosed {
     bool anyLine;
     std::uint64_t lastLine;
 };
-LinesClosed closeLines(bool quiet);
-
-// When a check stops the program, with lineLock held: the line left
-// without a line end, if any, ended and annotated, and the record's end;
-// what came after the last line is in the record alone. From then on, as
-// after closeLines, the buffers only pass characters on.
-void stopLines();
+enum class Ending { exit, quiet, stopped };
+LinesClosed closeLines(Ending ending);
 
 // The C library's lock of standard output, where the line goes through it,
 // then lineLock: a program that holds the first (flockfile) while another
