@@ -126,6 +126,19 @@ void asWritten()
     std::cout << "a local vector's two push_backs\n";
 }
 
+// A vector's blocks made and freed between two characters of one line:
+// each free counted in the line, as its allocation is.
+void midLine()
+{
+    std::cout << "made ";
+    {
+        std::vector<int> local;
+        local.push_back(1);
+        local.push_back(2);
+    }
+    std::cout << "and freed mid-line\n";
+}
+
 // Takes and gives back a mebibyte a thousand times: freed storage is used
 // again, and so some block lands where an earlier one was.
 void reuse()
@@ -188,6 +201,8 @@ int main(int argc, char **argv) // NOLINT(bugprone-exception-escape)
         throw std::runtime_error("out of main");
     } else if (name == "as-written") {
         asWritten();
+    } else if (name == "mid-line") {
+        midLine();
     } else if (name == "threads") {
         threads();
     } else if (name == "many-held") {
